@@ -1,0 +1,50 @@
+#pragma once
+// Base exception of every family the system throws, and the run-time's
+// general-purpose exception classes that callers tell apart by class.
+
+#include <stdexcept>
+#include <string>
+
+namespace plat {
+
+/// The run-time's base exception: carries one message text (UTF-8).
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& msg) : std::runtime_error(msg) {}
+    std::string message() const { return what(); }
+    /// Accessor in the run-time's spelling, for callers that read the message field.
+    std::string Message() const { return what(); }
+};
+
+#define PLAT_DECLARE_EXCEPTION(Name, Base)                                     \
+    class Name : public Base {                                                 \
+    public:                                                                    \
+        explicit Name(const std::string& msg) : Base(msg) {}                   \
+    };
+
+PLAT_DECLARE_EXCEPTION(EArgumentException, Exception)
+PLAT_DECLARE_EXCEPTION(EArgumentOutOfRangeException, EArgumentException)
+PLAT_DECLARE_EXCEPTION(EArgumentNilException, EArgumentException)
+PLAT_DECLARE_EXCEPTION(EConvertError, Exception)
+PLAT_DECLARE_EXCEPTION(ERangeError, Exception)
+PLAT_DECLARE_EXCEPTION(ENotImplemented, Exception)
+PLAT_DECLARE_EXCEPTION(EFileNotFoundException, Exception)
+PLAT_DECLARE_EXCEPTION(EInOutError, Exception)
+PLAT_DECLARE_EXCEPTION(EIniFileException, Exception)
+PLAT_DECLARE_EXCEPTION(EZipException, Exception)
+PLAT_DECLARE_EXCEPTION(EComError, Exception)
+PLAT_DECLARE_EXCEPTION(ENetError, Exception)
+PLAT_DECLARE_EXCEPTION(ENetTimeout, ENetError)
+PLAT_DECLARE_EXCEPTION(ENetClosed, ENetError)
+
+/// Silent exception: unwinds the current operation; the last-resort
+/// handler shows nothing for it.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("Operation aborted") {}
+    explicit EAbort(const std::string& msg) : Exception(msg) {}
+};
+
+[[noreturn]] inline void Abort() { throw EAbort(); }
+
+} // namespace plat

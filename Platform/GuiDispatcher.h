@@ -1,0 +1,64 @@
+#pragma once
+// The blocking hand-over of work to the GUI thread (the run-time's
+// Synchronize). Works without Qt: the Qt layer installs a wake-up that posts
+// serve() into the event loop; tests without Qt drive serve() themselves.
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace plat {
+
+class GuiDispatcher {
+public:
+    /// The process-wide dispatcher.
+    static GuiDispatcher& instance();
+
+    /// Marks the calling thread as the GUI thread (main() and tests call it).
+    void setGuiThread(std::thread::id id = std::this_thread::get_id());
+    bool isGuiThread() const;
+
+    /// Runs fn on the GUI thread and waits until it has run. Inline when
+    /// called on the GUI thread or when no GUI thread was set. An exception
+    /// thrown by fn is re-raised in the caller.
+    void invokeBlocking(const std::function<void()>& fn);
+
+    /// Queues fn for the GUI thread without waiting.
+    void post(std::function<void()> fn);
+
+    /// Runs every queued call (GUI thread only). Returns how many ran.
+    /// Every GUI-thread wait for another thread calls this in its loop.
+    int serve();
+
+    /// The Qt layer sets a function that schedules serve() on the event loop.
+    void setWakeUp(std::function<void()> wake);
+
+    /// Hook the GUI thread calls while it waits (process events + serve);
+    /// set by the Qt layer. Default: serve() only.
+    void setPump(std::function<void()> pump);
+    /// Lets the GUI thread process pending events and queued calls (the
+    /// run-time's ProcessMessages). Does nothing off the GUI thread.
+    void processMessages();
+
+private:
+    GuiDispatcher() = default;
+    struct Call {
+        std::function<void()> fn;
+        bool blocking = false;
+        bool done = false;
+        std::exception_ptr error;
+    };
+    mutable std::mutex m_mutex;
+    std::condition_variable m_doneCv;
+    std::deque<std::shared_ptr<Call>> m_queue;
+    std::thread::id m_guiThread{};
+    std::function<void()> m_wake;
+    std::function<void()> m_pump;
+};
+
+} // namespace plat

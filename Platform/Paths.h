@@ -1,0 +1,62 @@
+#pragma once
+// File and folder helpers (never throwing) and the program's folders.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+bool fileExists(const std::string& path);        // regular files only
+bool directoryExists(const std::string& path);
+bool forceDirectories(const std::string& path);  // creates parents; true when it exists after
+bool deleteFile(const std::string& path);
+bool renameFile(const std::string& from, const std::string& to);
+int64_t fileSize(const std::string& path);       // -1 when it cannot be read
+/// Regular files directly in a folder (full paths, sorted by name).
+std::vector<std::string> listFiles(const std::string& folder);
+
+namespace path {
+/// Folder part with its trailing delimiter ("a/b/" of "a/b/c.txt"); splits on '/' and '\\'.
+std::string extractFilePath(std::string_view p);
+std::string extractFileName(std::string_view p);
+/// Extension with its dot ("" when none).
+std::string extractFileExt(std::string_view p);
+std::string changeFileExt(std::string_view p, std::string_view ext);
+std::string includeTrailingDelimiter(std::string_view p);
+std::string excludeTrailingDelimiter(std::string_view p);
+/// Joins with '/' (no doubled delimiter).
+std::string combine(std::string_view a, std::string_view b);
+/// File name without folder and extension.
+std::string baseName(std::string_view p);
+} // namespace path
+
+/// Whole-file read; false when it cannot be read.
+bool readFile(const std::string& path, std::string& out);
+/// Create-or-replace in one go: temp file in the same folder, fsync, rename.
+bool writeFileAtomic(const std::string& path, std::string_view data);
+/// Appends bytes (O_APPEND|O_CREAT); false on failure.
+bool appendFile(const std::string& path, std::string_view data);
+
+/// Text files in the "system code page": read decides by BOM (UTF-8,
+/// UTF-16LE/BE), else UTF-8, invalid UTF-8 read as Latin-1. Result UTF-8.
+std::string decodeText(std::string_view bytes);
+/// String lists: save writes each line + CR LF (UTF-8, no BOM); load splits
+/// at CR LF, LF or CR.
+bool saveLines(const std::string& path, const std::vector<std::string>& lines);
+bool loadLines(const std::string& path, std::vector<std::string>& lines);
+std::vector<std::string> splitLines(std::string_view text);
+std::string joinCrlf(const std::vector<std::string>& lines);
+
+/// Root of the program's data: $KOLVEXER_DATA_DIR when set, else
+/// $XDG_DATA_HOME (or ~/.local/share) + "/Vendrake/Kolvexer". Not created.
+std::string dataRoot();
+/// The user's documents folder ($HOME fallback).
+std::string documentsFolder();
+/// Path of the running program.
+std::string exePath();
+/// Program version text ("v1.1.0.0").
+std::string exeVersion();
+
+} // namespace plat

@@ -1,0 +1,48 @@
+#pragma once
+// The platform thread: created suspended, started explicitly once the most
+// derived object is built, stopped cooperatively, joined by its owner.
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class TThread {
+public:
+    TThread();
+    virtual ~TThread();
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    /// Starts the thread (once). Call after the derived object is built.
+    void Start();
+    /// Asks the thread to stop; Execute checks Terminated() at its waits.
+    virtual void Terminate();
+    bool Terminated() const { return m_terminated.load(); }
+    /// Waits until Execute has returned. On the GUI thread the wait keeps
+    /// serving hand-overs and events, so a worker that synchronises can end.
+    void WaitFor();
+    bool Started() const { return m_started.load(); }
+    bool Finished() const { return m_finished.load(); }
+    /// Message of an exception that left Execute (empty if none).
+    std::string FatalMessage() const;
+
+    /// Runs fn on the GUI thread and waits (inline on the GUI thread).
+    static void Synchronize(const std::function<void()>& fn);
+
+    /// Reports exceptions that escape a thread; default writes to stderr.
+    static void SetFatalHandler(std::function<void(const std::string&)> handler);
+
+protected:
+    virtual void Execute() = 0;
+
+private:
+    void run();
+    std::thread m_thread;
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_finished{false};
+    mutable std::mutex m_fatalMutex;
+    std::string m_fatalMessage;
+};

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what Kolvexer needs, builds everything and runs the whole test
+# suite (widget tests offscreen; nothing touches the real home folder, a real
+# serial port or the network beyond loopback).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+# The decoders of outside input also run under AddressSanitizer.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=address,undefined \
+      -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF
+if cmake --build build-asan --target help | grep -q '^test_dl_packets:'; then
+  cmake --build build-asan -j "$jobs" --target test_dl_packets
+fi
+status=0
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || status=$?
+if [ -x build-asan/tests/test_dl_packets ]; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
+    ./build-asan/tests/test_dl_packets --gtest_brief=1 || status=$?
+fi
+exit $status

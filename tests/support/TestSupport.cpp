@@ -1,0 +1,71 @@
+#include "TestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace kvtest {
+
+namespace {
+std::string g_root;
+std::atomic<int> g_counter{0};
+} // namespace
+
+const std::string& scratchRoot() {
+    if (g_root.empty())
+        isolateEnvironment();
+    return g_root;
+}
+
+void isolateEnvironment() {
+    if (!g_root.empty())
+        return;
+    std::string tmpl = (fs::temp_directory_path() / "kolvexer-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("cannot create a scratch folder");
+    g_root = tmpl;
+    const std::string home = g_root + "/home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (g_root + "/run").c_str(), 1);
+    fs::create_directories(g_root + "/run");
+    fs::permissions(g_root + "/run", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("KOLVEXER_DATA_DIR", (g_root + "/data").c_str(), 1);
+}
+
+TempDir::TempDir() {
+    m_path = scratchRoot() + "/t" + std::to_string(getpid()) + "-" + std::to_string(++g_counter);
+    fs::remove_all(m_path);
+    fs::create_directories(m_path);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+std::string TempDir::file(const std::string& name) const { return m_path + "/" + name; }
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeAll(const std::string& path, const std::string& data) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+} // namespace kvtest

@@ -1,0 +1,35 @@
+#pragma once
+// Helpers shared by the tests: temporary folders under the test run's own
+// scratch root (never the real home folder).
+
+#include <string>
+
+namespace kvtest {
+
+/// Scratch root of this test process (created by the test main).
+const std::string& scratchRoot();
+
+/// A fresh, empty folder under the scratch root, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    /// path() + "/" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+/// Sets HOME, XDG_* and KOLVEXER_DATA_DIR to folders under a new scratch
+/// root; called once by the test mains before anything else runs.
+void isolateEnvironment();
+
+/// Reads a whole file (empty when missing).
+std::string readAll(const std::string& path);
+void writeAll(const std::string& path, const std::string& data);
+
+} // namespace kvtest
