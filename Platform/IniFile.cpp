@@ -1,0 +1,289 @@
+#include "Platform/IniFile.h"
+
+#include "Platform/Exceptions.h"
+#include "Platform/Paths.h"
+#include "Platform/Text.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace plat {
+
+namespace {
+
+/// One mutex per file path, shared by every IniFile of this process, so a
+/// read-modify-write of one owner never interleaves with another's.
+std::shared_ptr<std::recursive_mutex> pathMutex(const std::string& path) {
+    static std::mutex guard;
+    static std::map<std::string, std::shared_ptr<std::recursive_mutex>> mutexes;
+    // One key per file however the path is spelt ("a.ini", "./a.ini").
+    std::error_code ec;
+    std::string key = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec)
+        key = path;
+    std::lock_guard<std::mutex> lock(guard);
+    auto& m = mutexes[key];
+    if (!m)
+        m = std::make_shared<std::recursive_mutex>();
+    return m;
+}
+
+/// The file as lines, with its line-ending style.
+struct IniText {
+    std::vector<std::string> lines;
+    std::string eol = "\r\n";
+};
+
+IniText load(const std::string& path) {
+    IniText t;
+    std::string bytes;
+    if (!readFile(path, bytes))
+        return t;
+    std::string_view s(bytes);
+    if (s.substr(0, 3) == "\xEF\xBB\xBF")
+        s.remove_prefix(3);
+    const size_t lf = s.find('\n');
+    if (lf != std::string_view::npos && (lf == 0 || s[lf - 1] != '\r'))
+        t.eol = "\n";
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t end = s.find('\n', start);
+        if (end == std::string_view::npos)
+            end = s.size();
+        std::string_view line = s.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        t.lines.emplace_back(line);
+        start = end + 1;
+    }
+    return t;
+}
+
+void save(const std::string& path, const IniText& t) {
+    std::string out;
+    for (const auto& l : t.lines) {
+        out += l;
+        out += t.eol;
+    }
+    if (!writeFileAtomic(path, out))
+        throw EIniFileException("Unable to write to " + path);
+}
+
+/// Section name of a "[name]" line; false for other lines.
+bool sectionName(std::string_view line, std::string& name) {
+    const std::string t = trim(line);
+    if (t.empty() || t[0] != '[')
+        return false;
+    const size_t close = t.find(']');
+    name = trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    return true;
+}
+
+/// Key and raw value of a "key=value" line; false for other lines.
+bool keyLine(std::string_view line, std::string& key, std::string* value) {
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    std::string k = trim(line.substr(0, eq));
+    if (k.empty() || k[0] == ';')
+        return false;
+    key = std::move(k);
+    if (value) {
+        std::string v = trim(line.substr(eq + 1));
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.substr(1, v.size() - 2);
+        *value = std::move(v);
+    }
+    return true;
+}
+
+/// Line range [begin, end) of the body of the first section of that name;
+/// begin is npos when the section is missing. header is its header line.
+struct SectionRange {
+    size_t header = std::string::npos;
+    size_t begin = std::string::npos;
+    size_t end = std::string::npos;
+};
+
+SectionRange findSection(const IniText& t, const std::string& section) {
+    SectionRange r;
+    std::string name;
+    for (size_t i = 0; i < t.lines.size(); ++i) {
+        if (!sectionName(t.lines[i], name))
+            continue;
+        if (r.header != std::string::npos) {
+            r.end = i;
+            return r;
+        }
+        if (sameText(name, section)) {
+            r.header = i;
+            r.begin = i + 1;
+        }
+    }
+    if (r.header != std::string::npos)
+        r.end = t.lines.size();
+    return r;
+}
+
+/// Index of the first line of the key in the section, or npos.
+size_t findKey(const IniText& t, const SectionRange& r, const std::string& key,
+               std::string* value = nullptr) {
+    if (r.header == std::string::npos)
+        return std::string::npos;
+    std::string k;
+    for (size_t i = r.begin; i < r.end; ++i)
+        if (keyLine(t.lines[i], k, value) && sameText(k, key))
+            return i;
+    return std::string::npos;
+}
+
+/// A value must stay on its line: line breaks would start new entries.
+std::string oneLine(const std::string& v) {
+    std::string s = v;
+    for (char& c : s)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return s;
+}
+
+} // namespace
+
+IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
+
+std::string IniFile::readString(const std::string& section, const std::string& key,
+                                const std::string& def) const {
+    const auto m = pathMutex(m_path);
+    std::lock_guard<std::recursive_mutex> lock(*m);
+    const IniText t = load(m_path);
+    std::string value;
+    if (findKey(t, findSection(t, section), key, &value) == std::string::npos)
+        return def;
+    return value;
+}
+
+int32_t IniFile::readInteger(const std::string& section, const std::string& key, int32_t def) const {
+    const std::string s = readString(section, key, "");
+    int32_t v = 0;
+    return tryStrToInt(s, v) ? v : def;
+}
+
+bool IniFile::readBool(const std::string& section, const std::string& key, bool def) const {
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double IniFile::readFloat(const std::string& section, const std::string& key, double def) const {
+    const std::string s = readString(section, key, "");
+    double v = 0;
+    return tryStrToFloat(s, v) ? v : def;
+}
+
+void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
+    const auto m = pathMutex(m_path);
+    std::lock_guard<std::recursive_mutex> lock(*m);
+    IniText t = load(m_path);
+    const SectionRange r = findSection(t, section);
+    const std::string line = trim(key) + "=" + oneLine(value);
+    if (r.header == std::string::npos) {
+        t.lines.push_back("[" + section + "]");
+        t.lines.push_back(line);
+    } else {
+        const size_t at = findKey(t, r, key);
+        if (at != std::string::npos) {
+            // The key keeps the spelling the file already has.
+            std::string existing;
+            keyLine(t.lines[at], existing, nullptr);
+            t.lines[at] = existing + "=" + oneLine(value);
+        } else {
+            // After the last non-blank line of the section, before blank separators.
+            size_t pos = r.end;
+            while (pos > r.begin && trim(t.lines[pos - 1]).empty())
+                --pos;
+            t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(pos), line);
+        }
+    }
+    save(m_path, t);
+}
+
+void IniFile::writeInteger(const std::string& section, const std::string& key, int32_t value) {
+    writeString(section, key, intToStr(value));
+}
+
+void IniFile::writeBool(const std::string& section, const std::string& key, bool value) {
+    writeString(section, key, value ? "1" : "0");
+}
+
+void IniFile::writeFloat(const std::string& section, const std::string& key, double value) {
+    writeString(section, key, floatToStr(value));
+}
+
+std::vector<std::string> IniFile::readSections() const {
+    const auto m = pathMutex(m_path);
+    std::lock_guard<std::recursive_mutex> lock(*m);
+    const IniText t = load(m_path);
+    std::vector<std::string> out;
+    std::string name;
+    for (const auto& l : t.lines) {
+        if (!sectionName(l, name))
+            continue;
+        bool seen = false;
+        for (const auto& n : out)
+            seen = seen || sameText(n, name);
+        if (!seen)
+            out.push_back(name);
+    }
+    return out;
+}
+
+std::vector<std::string> IniFile::readSection(const std::string& section) const {
+    const auto m = pathMutex(m_path);
+    std::lock_guard<std::recursive_mutex> lock(*m);
+    const IniText t = load(m_path);
+    const SectionRange r = findSection(t, section);
+    std::vector<std::string> out;
+    if (r.header == std::string::npos)
+        return out;
+    std::string k;
+    for (size_t i = r.begin; i < r.end; ++i)
+        if (keyLine(t.lines[i], k, nullptr))
+            out.push_back(k);
+    return out;
+}
+
+bool IniFile::sectionExists(const std::string& section) const {
+    return !readSection(section).empty();
+}
+
+bool IniFile::valueExists(const std::string& section, const std::string& key) const {
+    const auto m = pathMutex(m_path);
+    std::lock_guard<std::recursive_mutex> lock(*m);
+    const IniText t = load(m_path);
+    return findKey(t, findSection(t, section), key) != std::string::npos;
+}
+
+void IniFile::eraseSection(const std::string& section) {
+    const auto m = pathMutex(m_path);
+    std::lock_guard<std::recursive_mutex> lock(*m);
+    IniText t = load(m_path);
+    const SectionRange r = findSection(t, section);
+    if (r.header == std::string::npos)
+        return;
+    t.lines.erase(t.lines.begin() + static_cast<std::ptrdiff_t>(r.header),
+                  t.lines.begin() + static_cast<std::ptrdiff_t>(r.end));
+    save(m_path, t);
+}
+
+void IniFile::deleteKey(const std::string& section, const std::string& key) {
+    const auto m = pathMutex(m_path);
+    std::lock_guard<std::recursive_mutex> lock(*m);
+    IniText t = load(m_path);
+    const size_t at = findKey(t, findSection(t, section), key);
+    if (at == std::string::npos)
+        return;
+    t.lines.erase(t.lines.begin() + static_cast<std::ptrdiff_t>(at));
+    save(m_path, t);
+}
+
+} // namespace plat
