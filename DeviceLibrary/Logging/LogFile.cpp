@@ -1,0 +1,206 @@
+#include "DeviceLibrary/Logging/LogFile.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "DeviceLibrary/Logging/LogPathLock.h"
+#include "DeviceLibrary/Support/MXLock.h"
+#include "Platform/Clock.h"
+#include "Platform/Paths.h"
+#include "Platform/Text.h"
+
+TLogFile::TLogFile() {
+    TLogPathLock::vTouchRegistry();
+}
+
+TLogFile::~TLogFile() {
+    // The writer must be gone before the queue and the mutexes it uses.
+    Terminate();
+    WaitFor();
+}
+
+void TLogFile::vOpen(const std::string& path) {
+    if (Started())
+        return;
+    {
+        TMXLock lock(m_fileMutex);
+        m_sExtension = plat::path::extractFileExt(path);
+        m_sBasePath = path.substr(0, path.size() - m_sExtension.size());
+        m_sCurrentFileName = m_sBasePath + m_sExtension;
+    }
+    Start();
+}
+
+// ---------------------------------------------------------------- producers
+
+void TLogFile::vQueue(const TLogFileLine& line) {
+    TMXLock lock(m_queueMutex);
+    m_queue.push_back(line);
+}
+
+bool TLogFile::bLevelAllows(TLogLevel kind) {
+    TMXLock lock(m_settingsMutex);
+    return m_level >= kind;
+}
+
+void TLogFile::vLogError(const std::string& text, const std::string& sourceFile, int32_t sourceLine) {
+    vQueue(TLogFileLine(text, sourceFile, llError, sourceLine));
+}
+
+void TLogFile::vLogWarning(const std::string& text, const std::string& sourceFile, int32_t sourceLine) {
+    if (bLevelAllows(llWarning))
+        vQueue(TLogFileLine(text, sourceFile, llWarning, sourceLine));
+}
+
+void TLogFile::vLogInfo(const std::string& text, const std::string& sourceFile, int32_t sourceLine) {
+    if (bLevelAllows(llInfo))
+        vQueue(TLogFileLine(text, sourceFile, llInfo, sourceLine));
+}
+
+void TLogFile::vLogVerbose(const std::string& text, const std::string& sourceFile, int32_t sourceLine) {
+    if (bLevelAllows(llVerbose))
+        vQueue(TLogFileLine(text, sourceFile, llVerbose, sourceLine));
+}
+
+void TLogFile::vLogDebug(const std::string& text, const std::string& sourceFile, int32_t sourceLine) {
+    if (bLevelAllows(llDebug))
+        vQueue(TLogFileLine(text, sourceFile, llDebug, sourceLine));
+}
+
+void TLogFile::vLogAll(const std::string& text, const std::string& sourceFile, int32_t sourceLine) {
+    if (bLevelAllows(llAll))
+        vQueue(TLogFileLine(text, sourceFile, llAll, sourceLine));
+}
+
+void TLogFile::vLogRaw(const std::string& text) {
+    vQueue(TLogFileLine(text));
+}
+
+void TLogFile::vLogLabelled(const std::string& text, const std::string& label) {
+    vQueue(TLogFileLine(text, label));
+}
+
+// ----------------------------------------------------------------- settings
+
+void TLogFile::vDisable() {
+    TMXLock lock(m_settingsMutex);
+    if (!m_bDisabled)
+        bDirectAppend("====== LOGGING DISABLED ======\r\n");
+    m_bDisabled = true;
+}
+
+void TLogFile::vEnable() {
+    TMXLock lock(m_settingsMutex);
+    if (m_bDisabled)
+        bDirectAppend("====== LOGGING  ENABLED ======\r\n");
+    m_bDisabled = false;
+}
+
+void TLogFile::vSetLevel(TLogLevel level) {
+    TMXLock lock(m_settingsMutex);
+    if (level >= llEmpty)
+        return;
+    // Judged by the old level: the settings mutex is re-entrant for us.
+    vLogWarning("Log Level Changed: " + sLogLevelTag(level), "LogFile", 279);
+    m_level = level;
+}
+
+int TLogFile::iGetLevel() {
+    TMXLock lock(m_settingsMutex);
+    return static_cast<int>(m_level) - 1;
+}
+
+std::string TLogFile::sGetFolder() {
+    return plat::path::extractFilePath(sGetCurrentFileName());
+}
+
+std::string TLogFile::sGetCurrentFileName() {
+    TMXLock lock(m_fileMutex);
+    return m_sCurrentFileName;
+}
+
+size_t TLogFile::iQueuedLines() {
+    TMXLock lock(m_queueMutex);
+    return m_queue.size();
+}
+
+// ------------------------------------------------------------------- writer
+
+void TLogFile::Execute() {
+    bDirectAppend("+\r\n");
+    while (!Terminated()) {
+        // The idle poll waits in real time: it is no time-out a test shortens,
+        // and sleeping on a test clock would move that clock.
+        if (!bHandleOldestLine())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Lines queued before the stop are still written, within a bound so a
+    // stuck file system cannot hold up the shutdown.
+    const auto drainEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(DRAIN_LIMIT_MS);
+    while (std::chrono::steady_clock::now() < drainEnd && bHandleOldestLine()) {
+    }
+    // No line break: the next run's "+" line starts right after it.
+    bDirectAppend("-");
+    plat::Sleep(100);
+}
+
+bool TLogFile::bHandleOldestLine() {
+    std::optional<TLogFileLine> line;
+    {
+        TMXLock lock(m_queueMutex);
+        if (m_queue.empty())
+            return false;
+        line = m_queue.front();
+    }
+    if (sGetCurrentFileName().empty())
+        return false;
+    if (!line->sText.empty()) {
+        bool disabled;
+        {
+            TMXLock lock(m_settingsMutex);
+            disabled = m_bDisabled;
+        }
+        if (!disabled)
+            bDirectAppend(line->sFormat());
+    }
+    TMXLock lock(m_queueMutex);
+    m_queue.pop_front();
+    // A backlog that has outgrown the limit is dropped as a whole.
+    if (m_queue.size() > MAX_WAITING_LINES)
+        m_queue.clear();
+    return true;
+}
+
+bool TLogFile::bDirectAppend(const std::string& text) {
+    TMXLock lock(m_fileMutex);
+    if (m_sCurrentFileName.empty())
+        return false;
+
+    // Roll-over: the first numbered name that is not too large or does not
+    // exist yet, searched again from 1 whenever the current file is too large.
+    const int64_t maxSize = m_maxFileSize.load();
+    int n = 0;
+    bool exists = false;
+    while ((exists = plat::fileExists(m_sCurrentFileName))) {
+        const int64_t size = plat::fileSize(m_sCurrentFileName);
+        if (size < 0) {
+            // Unreadable size: count the file as not too large.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            break;
+        }
+        if (size <= maxSize)
+            break;
+        ++n;
+        m_sCurrentFileName = m_sBasePath + "(" + plat::intToStr(n) + ")" + m_sExtension;
+    }
+
+    const std::string file = m_sCurrentFileName;
+    TLogPathLock pathLock(file);
+    if (!exists) {
+        const std::string folder = plat::path::extractFilePath(file);
+        if (!folder.empty())
+            plat::forceDirectories(folder);
+    }
+    return plat::appendFile(file, text);
+}
