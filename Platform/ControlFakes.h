@@ -1,0 +1,89 @@
+#pragma once
+// In-memory stand-ins of the control interfaces for tests: they behave as
+// the platform's controls did (a bar keeps its position inside its range)
+// and let a test read and set every value directly.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Platform/Controls.h"
+
+namespace plat {
+
+class FakeListBox : public IListBox {
+public:
+    FakeListBox(int heightPx = 130, int itemHeightPx = 13) : boxHeight(heightPx), rowHeight(itemHeightPx) {}
+    int count() const override { return static_cast<int>(items.size()); }
+    void deleteItem(int index) override {
+        if (index >= 0 && index < count())
+            items.erase(items.begin() + index);
+        ++deletions;
+    }
+    void addItem(const std::string& text) override { items.push_back(text); }
+    int height() const override { return boxHeight; }
+    int itemHeight() const override { return rowHeight; }
+
+    std::vector<std::string> items;
+    int boxHeight;
+    int rowHeight;
+    int deletions = 0;
+};
+
+class FakeProgressBar : public IProgressBar {
+public:
+    int min() const override { return minValue; }
+    int max() const override { return maxValue; }
+    int position() const override { return pos; }
+    void setMax(int value) override {
+        maxValue = std::max(value, minValue);
+        pos = std::clamp(pos, minValue, maxValue);
+    }
+    void setPosition(int value) override { pos = std::clamp(value, minValue, maxValue); }
+    void step(int delta) override { setPosition(pos + delta); }
+    void setMarquee() override { marquee = true; }
+    void setNormal() override { marquee = false; }
+    bool isMarquee() const override { return marquee; }
+
+    int minValue = 0;
+    int maxValue = 100;
+    int pos = 0;
+    bool marquee = false;
+};
+
+class FakeTextControl : public ITextControl {
+public:
+    void setText(const std::string& t) override {
+        value = t;
+        ++sets;
+    }
+    std::string text() const override { return value; }
+
+    std::string value;
+    int sets = 0;
+};
+
+class FakeFormBounds : public IFormBounds {
+public:
+    explicit FakeFormBounds(std::string formName = "TestForm") : formName(std::move(formName)) {}
+    int left() const override { return x; }
+    int top() const override { return y; }
+    int width() const override { return w; }
+    int height() const override { return h; }
+    void setLeft(int v) override { x = v; }
+    void setTop(int v) override { y = v; }
+    void setWidth(int v) override { w = v; }
+    void setHeight(int v) override { h = v; }
+    bool isMaximized() const override { return maximized; }
+    void setMaximized(bool m) override { maximized = m; }
+    std::string name() const override { return formName; }
+    int workAreaWidth() const override { return workW; }
+    int workAreaHeight() const override { return workH; }
+
+    std::string formName;
+    int x = 100, y = 50, w = 800, h = 600;
+    bool maximized = false;
+    int workW = 1920, workH = 1040;
+};
+
+} // namespace plat
