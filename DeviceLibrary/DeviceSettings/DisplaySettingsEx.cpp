@@ -1,0 +1,160 @@
+#include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
+
+#include <algorithm>
+
+#include "DeviceLibrary/Support/MXLock.h"
+#include "Platform/IniFile.h"
+#include "Platform/Text.h"
+
+namespace {
+const char* const DISPLAY = "DisplaySettings";
+}
+
+TDisplaySettingsEx::TDisplaySettingsEx() {
+    TDisplaySettingsEx::vSetDefaults();
+}
+
+TDisplaySettingsEx::~TDisplaySettingsEx() = default;
+
+void TDisplaySettingsEx::vSetDefaults() {
+    TMXLock lock(m_exMutex);
+    TDisplaySettings::vSetDefaults();
+    UnixDateStringFormat = "%y-%m-%d";
+    DateTimeDateStringFormat = "yy-MM-dd";
+    MaxSpeed = 60.0;
+    ResultFitThreshold = 1.25;
+    DeltaHERThreshold = 0.25;
+    ContShowAllStations = false;
+}
+
+void TDisplaySettingsEx::vSetDisplayOptions(int precision, bool oilGas, bool reverse, bool metric) {
+    TMXLock lock(m_exMutex);
+    vSetPrecision(std::clamp(precision, 0, 5));
+    vSetZeroConvention(oilGas, reverse);
+    vSetMetric(metric);
+}
+
+void TDisplaySettingsEx::vSaveIni(plat::IniFile& ini) {
+    TMXLock lock(m_exMutex);
+    TDisplaySettings::vSaveIni(ini);
+    ini.writeString(DISPLAY, "UnixDateStringFormat", UnixDateStringFormat);
+    ini.writeString(DISPLAY, "DateTimeDateStringFormat", DateTimeDateStringFormat);
+    ini.writeFloat(DISPLAY, "MaxSpeed", MaxSpeed);
+}
+
+void TDisplaySettingsEx::vLoadIni(const plat::IniFile& ini) {
+    TMXLock lock(m_exMutex);
+    TDisplaySettings::vLoadIni(ini);
+    UnixDateStringFormat = ini.readString(DISPLAY, "UnixDateStringFormat", UnixDateStringFormat);
+    DateTimeDateStringFormat = ini.readString(DISPLAY, "DateTimeDateStringFormat", DateTimeDateStringFormat);
+    const double speed = ini.readFloat(DISPLAY, "MaxSpeed", MaxSpeed);
+    if (speed > 1.0)
+        MaxSpeed = speed;
+}
+
+void TDisplaySettingsEx::vWriteJson(plat::JsonObject& obj) const {
+    TMXLock lock(m_exMutex);
+    TDisplaySettings::vWriteJson(obj);
+}
+
+void TDisplaySettingsEx::vReadJson(const plat::JsonValue* value) {
+    TMXLock lock(m_exMutex);
+    TDisplaySettings::vReadJson(value);
+}
+
+bool TDisplaySettingsEx::bIsMetric() const {
+    return TDisplaySettings::bIsMetric();
+}
+
+double TDisplaySettingsEx::dGetMaxSpeed() const {
+    TMXLock lock(m_exMutex);
+    return MaxSpeed;
+}
+
+bool TDisplaySettingsEx::bMetricUnits() const {
+    return bIsMetric();
+}
+
+std::string TDisplaySettingsEx::sGetTemperatureUnit() const {
+    return bMetricUnits() ? "C" : "F";
+}
+
+std::string TDisplaySettingsEx::sFormatTemperature(double celsius, bool withUnit, int decimals,
+                                                   int precision) const {
+    const bool metric = bMetricUnits();
+    const double shown = metric ? celsius : celsius * 1.8 + 32.0;
+    std::string text = plat::floatToStrFixed(shown, precision, decimals);
+    if (withUnit)
+        text += std::string(" \xC2\xB0") + (metric ? "C" : "F");
+    return text;
+}
+
+std::string TDisplaySettingsEx::sFormatInclination(double radians, int decimals, int precision) const {
+    double shown = radians;
+    switch (iGetZeroConvention()) {
+    case 1:
+        shown = radians - HALF_PI;
+        break;
+    case 2:
+        shown = HALF_PI - radians;
+        break;
+    default:
+        break;
+    }
+    return plat::floatToStrFixed(shown * RAD_TO_DEG, precision, decimals);
+}
+
+double TDisplaySettingsEx::dInclinationFromDisplay(double displayDegrees) const {
+    double degrees = displayDegrees;
+    switch (iGetZeroConvention()) {
+    case 1:
+        degrees = displayDegrees + 90.0;
+        break;
+    case 2:
+        degrees = -displayDegrees + 90.0;
+        break;
+    default:
+        break;
+    }
+    return degrees * DEG_TO_RAD;
+}
+
+double TDisplaySettingsEx::dParseInclination(const std::string& text) const {
+    double v = 0.0;
+    if (!plat::tryStrToFloat(text, v))
+        return 0.0;
+    return dInclinationFromDisplay(v);
+}
+
+std::string TDisplaySettingsEx::sFormatAngle(double radians, int decimals, int precision) {
+    return plat::floatToStrFixed(radians * RAD_TO_DEG, precision, decimals);
+}
+
+std::string TDisplaySettingsEx::sFormatNumber(double value, int decimals, int precision) {
+    return plat::floatToStrFixed(value, precision, decimals);
+}
+
+double TDisplaySettingsEx::dGetResultFitThreshold() const {
+    TMXLock lock(m_exMutex);
+    return ResultFitThreshold;
+}
+
+double TDisplaySettingsEx::dGetDeltaHERThreshold() const {
+    TMXLock lock(m_exMutex);
+    return DeltaHERThreshold;
+}
+
+std::string TDisplaySettingsEx::sGetUnixDateStringFormat() const {
+    TMXLock lock(m_exMutex);
+    return UnixDateStringFormat;
+}
+
+std::string TDisplaySettingsEx::sGetDateTimeDateStringFormat() const {
+    TMXLock lock(m_exMutex);
+    return DateTimeDateStringFormat;
+}
+
+void TDisplaySettingsEx::vSetMaxSpeed(double speed) {
+    TMXLock lock(m_exMutex);
+    MaxSpeed = speed;
+}

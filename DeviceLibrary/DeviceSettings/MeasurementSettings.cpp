@@ -1,0 +1,228 @@
+#include "DeviceLibrary/DeviceSettings/MeasurementSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DeviceLibrary/Support/MXLock.h"
+#include "Platform/IniFile.h"
+#include "Platform/Text.h"
+
+namespace {
+
+const char* const SECTION = "Measurement";
+
+struct FilterEntry {
+    const char* caption;
+    double rate;
+    const char* code;
+    int codeNumber;
+};
+
+const FilterEntry FILTERS[] = {
+    {"8 Hz", 33.333, "04", 4},  {"4 Hz", 16.6667, "00", 0}, {"2.7 Hz", 11.1111, "01", 1},
+    {"2 Hz", 8.333, "02", 2},   {"1 Hz", 4.167, "03", 3},   {"0.5 Hz", 2.083, "05", 5},
+    {"0.33 Hz", 1.39, "06", 6}, {"1.6 Hz", 6.25, "50", 50}, {"3.3 Hz", 12.5, "51", 51},
+    {"6.6 Hz", 25, "52", 52},   {"13 Hz", 50, "53", 53},
+};
+constexpr int FILTER_COUNT = sizeof(FILTERS) / sizeof(FILTERS[0]);
+
+const FilterEntry* filterEntry(int index) {
+    const uint16_t i = static_cast<uint16_t>(index);
+    return i < FILTER_COUNT ? &FILTERS[i] : nullptr;
+}
+
+int32_t truncToInt(double v) {
+    if (std::isnan(v))
+        return 0;
+    v = std::trunc(v);
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int32_t>(v);
+}
+
+uint16_t clampedU16(int32_t v, int32_t hi = 65535) {
+    return static_cast<uint16_t>(std::clamp(v, 0, hi));
+}
+
+} // namespace
+
+TMeasurementSettings::TMeasurementSettings() {
+    vSetDefaults();
+}
+
+void TMeasurementSettings::vSetDefaults() {
+    TMXLock lock(m_mutex);
+    Bin0 = Bin1 = Bin2 = Bin6 = 0;
+    FlipPlane0 = 0;
+    FlipPlane180 = 1800;
+    FlipCount = 1;
+    Filter = 8;
+    MeasurementType = 1;
+}
+
+void TMeasurementSettings::vSaveIni(plat::IniFile& ini) {
+    TMXLock lock(m_mutex);
+    ini.writeInteger(SECTION, "Bin0", Bin0);
+    ini.writeInteger(SECTION, "Bin1", Bin1);
+    ini.writeInteger(SECTION, "Bin2", Bin2);
+    ini.writeInteger(SECTION, "Bin6", Bin6);
+    ini.writeInteger(SECTION, "FlipCount", FlipCount);
+}
+
+void TMeasurementSettings::vLoadIni(const plat::IniFile& ini) {
+    TMXLock lock(m_mutex);
+    Bin0 = clampedU16(ini.readInteger(SECTION, "Bin0", Bin0));
+    Bin1 = clampedU16(ini.readInteger(SECTION, "Bin1", Bin1));
+    Bin2 = clampedU16(ini.readInteger(SECTION, "Bin2", Bin2));
+    Bin6 = clampedU16(ini.readInteger(SECTION, "Bin6", Bin6));
+    // The flip count is answered to the tool as three digits.
+    FlipCount = clampedU16(ini.readInteger(SECTION, "FlipCount", FlipCount), 999);
+}
+
+bool TMeasurementSettings::bSetBins(uint16_t bin0, uint16_t bin1, uint16_t bin2, uint16_t bin6) {
+    TMXLock lock(m_mutex);
+    Bin0 = bin0;
+    Bin1 = bin1;
+    Bin2 = bin2;
+    Bin6 = bin6;
+    return true;
+}
+
+bool TMeasurementSettings::bSetBinsFromText(const std::string& bin0, const std::string& bin1,
+                                            const std::string& bin2, const std::string& bin6) {
+    int32_t v0 = 0, v1 = 0, v2 = 0, v6 = 0;
+    if (!plat::tryStrToInt(bin0, v0) || !plat::tryStrToInt(bin1, v1) || !plat::tryStrToInt(bin2, v2) ||
+        !plat::tryStrToInt(bin6, v6))
+        return false;
+    return bSetBins(static_cast<uint16_t>(v0), static_cast<uint16_t>(v1), static_cast<uint16_t>(v2),
+                    static_cast<uint16_t>(v6));
+}
+
+void TMeasurementSettings::vSetFlipCount(uint16_t count) {
+    TMXLock lock(m_mutex);
+    FlipCount = count;
+}
+
+bool TMeasurementSettings::bSetFlipCountFromText(const std::string& text) {
+    int32_t v = 0;
+    if (!plat::tryStrToInt(text, v))
+        return false;
+    vSetFlipCount(static_cast<uint16_t>(v));
+    return true;
+}
+
+void TMeasurementSettings::vSetFlipPlanes(int32_t flipPlane0, int32_t flipPlane180) {
+    TMXLock lock(m_mutex);
+    FlipPlane0 = flipPlane0;
+    FlipPlane180 = flipPlane180;
+}
+
+int TMeasurementSettings::iGetFilter() const {
+    TMXLock lock(m_mutex);
+    return Filter;
+}
+
+bool TMeasurementSettings::bSetFilter(int index) {
+    if (static_cast<uint16_t>(index) > 10)
+        return false;
+    TMXLock lock(m_mutex);
+    Filter = static_cast<uint16_t>(index);
+    return true;
+}
+
+bool TMeasurementSettings::bSetMeasurementType(int type) {
+    if (static_cast<uint16_t>(type) > 3)
+        return false;
+    TMXLock lock(m_mutex);
+    MeasurementType = static_cast<uint16_t>(type);
+    return true;
+}
+
+void TMeasurementSettings::vSetReportedFilterCode(int code) {
+    const int index = iFilterFromToolCode(code);
+    TMXLock lock(m_mutex);
+    Filter = static_cast<uint16_t>(index);
+}
+
+std::string TMeasurementSettings::sGetFilterCode() const {
+    return sFilterCode(iGetFilter());
+}
+
+int TMeasurementSettings::iGetMeasurementTime() const {
+    int bin0, bin1, bin2, flips, filter;
+    {
+        TMXLock lock(m_mutex);
+        bin0 = Bin0;
+    }
+    {
+        TMXLock lock(m_mutex);
+        bin1 = Bin1;
+    }
+    {
+        TMXLock lock(m_mutex);
+        bin2 = Bin2;
+    }
+    {
+        TMXLock lock(m_mutex);
+        flips = FlipCount;
+    }
+    {
+        TMXLock lock(m_mutex);
+        filter = Filter;
+    }
+    return iMeasurementTimeSeconds(bin0, bin1, bin2, flips, filter);
+}
+
+TMeasurementSettings::TValues TMeasurementSettings::GetValues() const {
+    TMXLock lock(m_mutex);
+    TValues v;
+    v.Bin0 = Bin0;
+    v.Bin1 = Bin1;
+    v.Bin2 = Bin2;
+    v.Bin6 = Bin6;
+    v.FlipPlane0 = FlipPlane0;
+    v.FlipPlane180 = FlipPlane180;
+    v.FlipCount = FlipCount;
+    v.Filter = Filter;
+    v.MeasurementType = MeasurementType;
+    return v;
+}
+
+int TMeasurementSettings::iFilterFromToolCode(int code) {
+    for (int i = 0; i < FILTER_COUNT; ++i)
+        if (FILTERS[i].codeNumber == code)
+            return i;
+    return UNKNOWN_FILTER;
+}
+
+std::string TMeasurementSettings::sFilterCode(int index) {
+    const FilterEntry* e = filterEntry(index);
+    return e ? e->code : "";
+}
+
+std::string TMeasurementSettings::sFilterCaption(int index) {
+    const FilterEntry* e = filterEntry(index);
+    return e ? e->caption : "";
+}
+
+double TMeasurementSettings::dFilterRateHz(int index) {
+    const FilterEntry* e = filterEntry(index);
+    return e ? e->rate : 1.0;
+}
+
+int32_t TMeasurementSettings::iMeasurementTimeSeconds(int bin0, int bin1, int bin2, int flips, int filter) {
+    const double rate = dFilterRateHz(filter);
+    const int32_t sum = bin0 + bin1 + bin2;
+    const double sampling = (sum / rate) * 2.0 * flips;
+    const double overhead = flips * 3.1 + 4.0;
+    return truncToInt(sampling + overhead);
+}
+
+int32_t TMeasurementSettings::iOptimalMeasurementTimeSeconds(int bin6, int filter, bool /*optimal*/) {
+    // Whether the measurement is optimal does not change the time: every
+    // measurement type waits for the optimal bin's phases.
+    const double rate = dFilterRateHz(filter);
+    return truncToInt((bin6 / rate) * 2.0 * 3.0 + 4.0);
+}

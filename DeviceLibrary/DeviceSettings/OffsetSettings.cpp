@@ -1,0 +1,79 @@
+#include "DeviceLibrary/DeviceSettings/OffsetSettings.h"
+
+#include "DeviceLibrary/DeviceSettings/SettingsJson.h"
+#include "DeviceLibrary/Support/MXLock.h"
+#include "Platform/Json.h"
+#include "Platform/Text.h"
+
+void TOffsetValue::vReset() {
+    TMXLock lock(m_mutex);
+    PendingValue = NOT_SET;
+    CurrentValue = NOT_SET;
+}
+
+void TOffsetValue::vSetPendingValue(double radians) {
+    TMXLock lock(m_mutex);
+    PendingValue = radians;
+}
+
+double TOffsetValue::dGetPendingValue() const {
+    TMXLock lock(m_mutex);
+    return PendingValue;
+}
+
+void TOffsetValue::vApply() {
+    TMXLock lock(m_mutex);
+    CurrentValue = PendingValue;
+}
+
+double TOffsetValue::dGetValue() const {
+    TMXLock lock(m_mutex);
+    return bIsSet(CurrentValue) ? CurrentValue : 0.0;
+}
+
+double TOffsetValue::dGetCurrentValue() const {
+    TMXLock lock(m_mutex);
+    return CurrentValue;
+}
+
+bool TOffsetValue::bIsSet(double value) {
+    return !plat::sameValue(value, NOT_SET);
+}
+
+std::string TOffsetValue::sFormatOffset(double radians, int decimals) {
+    if (!bIsSet(radians))
+        return "Not Set";
+    return plat::floatToStrFixed(radians * 57.29577951308232, 8, decimals);
+}
+
+std::string TOffsetValue::sGetValueText() const {
+    return sFormatOffset(dGetCurrentValue(), 2);
+}
+
+void TOffsetSettings::vSetDefaults() {
+    TMXLock lock(m_mutex);
+    ToolFaceOffset.vReset();
+    InclinationOffset.vReset();
+    AzimuthOffset.vReset();
+}
+
+void TOffsetSettings::vWriteJson(plat::JsonObject& obj) const {
+    TMXLock lock(m_mutex);
+    settings_json::vAddDouble(obj, "ToolFaceOffset", ToolFaceOffset.dGetValue());
+    settings_json::vAddDouble(obj, "InclinationOffset", InclinationOffset.dGetValue());
+    settings_json::vAddDouble(obj, "AzimuthOffset", AzimuthOffset.dGetValue());
+}
+
+void TOffsetSettings::vReadJson(const plat::JsonValue* value) {
+    TMXLock lock(m_mutex);
+    const struct {
+        const char* key;
+        TOffsetValue& offset;
+    } items[] = {{"ToolFaceOffset", ToolFaceOffset},
+                 {"InclinationOffset", InclinationOffset},
+                 {"AzimuthOffset", AzimuthOffset}};
+    for (const auto& item : items) {
+        item.offset.vSetPendingValue(settings_json::dReadDouble(item.key, value));
+        item.offset.vApply();
+    }
+}

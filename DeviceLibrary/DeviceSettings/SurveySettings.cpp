@@ -1,0 +1,384 @@
+#include "DeviceLibrary/DeviceSettings/SurveySettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DeviceLibrary/DeviceSettings/SettingsJson.h"
+#include "DeviceLibrary/Support/MXLock.h"
+#include "Platform/IniFile.h"
+#include "Platform/Json.h"
+#include "Platform/Paths.h"
+#include "Platform/Text.h"
+
+namespace {
+
+struct Preset {
+    uint16_t bin0, bin1, bin2, bin6, flips;
+    int seconds;
+};
+
+const Preset PRESETS[10] = {
+    {0, 0, 0, 0, 0, 0},      {4, 4, 23, 12, 1, 5},    {4, 4, 93, 12, 1, 15},   {4, 4, 52, 12, 2, 30},
+    {4, 4, 42, 12, 6, 60},   {4, 4, 42, 12, 8, 90},   {4, 4, 42, 12, 11, 120}, {4, 4, 42, 12, 18, 180},
+    {4, 4, 42, 12, 24, 240}, {4, 4, 42, 12, 48, 480},
+};
+
+bool isNotSet(double v) {
+    return plat::sameValue(v, TSurveySettings::NOT_SET);
+}
+
+} // namespace
+
+// ---- TMemorySettings ----
+
+TMemorySettings::TMemorySettings() {
+    TMemorySettings::vSetDefaults();
+}
+
+void TMemorySettings::vSetDefaults() {
+    TMXLock lock(m_memoryMutex);
+    MinRestTime = 5;
+    MaxReadings = 1;
+    IgnoreTimeDepthLog = false;
+    RateGyroUpdateInterval = 5;
+    SearchBack = 40;
+    SearchForward = 40;
+}
+
+void TMemorySettings::vSaveIni(plat::IniFile& ini) {
+    TMXLock lock(m_memoryMutex);
+    ini.writeBool("DataDump", "IgnoreTimeDepthLog", IgnoreTimeDepthLog);
+    ini.writeInteger("DataDump", "RateGyroUpdateInterval", RateGyroUpdateInterval);
+    ini.writeInteger("DataDump", "SearchBack", SearchBack);
+    ini.writeInteger("DataDump", "SearchForward", SearchForward);
+    ini.writeInteger("MemorySurvey", "MinRestTime", MinRestTime);
+    ini.writeInteger("MemorySurvey", "MaxReadings", MaxReadings);
+}
+
+void TMemorySettings::vLoadIni(const plat::IniFile& ini) {
+    TMXLock lock(m_memoryMutex);
+    IgnoreTimeDepthLog = ini.readBool("DataDump", "IgnoreTimeDepthLog", IgnoreTimeDepthLog);
+    RateGyroUpdateInterval = ini.readInteger("DataDump", "RateGyroUpdateInterval", RateGyroUpdateInterval);
+    SearchBack = ini.readInteger("DataDump", "SearchBack", SearchBack);
+    SearchForward = ini.readInteger("DataDump", "SearchForward", SearchForward);
+    // Both reach the tool's two-digit prompt answers: hold them to the
+    // ranges the setters keep when the operator types them.
+    MinRestTime = static_cast<uint16_t>(std::clamp(
+        ini.readInteger("MemorySurvey", "MinRestTime", MinRestTime), MIN_REST_TIME_LOW, MIN_REST_TIME_HIGH));
+    MaxReadings = static_cast<uint16_t>(
+        std::clamp(ini.readInteger("MemorySurvey", "MaxReadings", MaxReadings), 0, MAX_READINGS_HIGH));
+}
+
+bool TMemorySettings::bSetMinRestTime(int32_t seconds) {
+    TMXLock lock(m_memoryMutex);
+    MinRestTime = static_cast<uint16_t>(std::clamp(seconds, MIN_REST_TIME_LOW, MIN_REST_TIME_HIGH));
+    return true;
+}
+
+bool TMemorySettings::bSetMaxReadings(int32_t count) {
+    if (count > MAX_READINGS_HIGH || count < 0)
+        return false;
+    TMXLock lock(m_memoryMutex);
+    MaxReadings = static_cast<uint16_t>(count);
+    return true;
+}
+
+void TMemorySettings::vWriteJson(plat::JsonObject&) const {}
+
+bool TMemorySettings::bReadJson(const plat::JsonValue*) {
+    return true;
+}
+
+uint16_t TMemorySettings::iGetMinRestTime() const {
+    TMXLock lock(m_memoryMutex);
+    return MinRestTime;
+}
+
+uint16_t TMemorySettings::iGetMaxReadings() const {
+    TMXLock lock(m_memoryMutex);
+    return MaxReadings;
+}
+
+bool TMemorySettings::bGetIgnoreTimeDepthLog() const {
+    TMXLock lock(m_memoryMutex);
+    return IgnoreTimeDepthLog;
+}
+
+int32_t TMemorySettings::iGetRateGyroUpdateInterval() const {
+    TMXLock lock(m_memoryMutex);
+    return RateGyroUpdateInterval;
+}
+
+int32_t TMemorySettings::iGetSearchBack() const {
+    TMXLock lock(m_memoryMutex);
+    return SearchBack;
+}
+
+int32_t TMemorySettings::iGetSearchForward() const {
+    TMXLock lock(m_memoryMutex);
+    return SearchForward;
+}
+
+void TMemorySettings::vSetDataDumpOptions(bool ignoreTimeDepthLog, int32_t rateGyroUpdateInterval,
+                                          int32_t searchBack, int32_t searchForward) {
+    TMXLock lock(m_memoryMutex);
+    IgnoreTimeDepthLog = ignoreTimeDepthLog;
+    RateGyroUpdateInterval = rateGyroUpdateInterval;
+    SearchBack = searchBack;
+    SearchForward = searchForward;
+}
+
+// ---- TSurveySettings ----
+
+TSurveySettings::TSurveySettings()
+    : Measurement(std::make_unique<TMeasurementSettings>()),
+      Profiles(std::make_unique<TMovementProfileSettings>()) {
+    vSetDefaults();
+}
+
+void TSurveySettings::vSetDefaults() {
+    TMXLock lock(m_mutex);
+    Measurement->vSetDefaults();
+    Profiles->vSetDefaults();
+    TMemorySettings::vSetDefaults();
+    bSetMeasurementTimePreset(9);
+    OrientationSelect = 0;
+    AccelTypeSelect = 0;
+    StartingAzimuth = NOT_SET;
+    InputStartingAzimuth.clear();
+    Latitude = NOT_SET;
+    InputLat.clear();
+    SamplingRate = 20;
+}
+
+void TSurveySettings::vSetHorizontal(bool horizontal) {
+    TMXLock lock(m_mutex);
+    OrientationSelect = horizontal ? 1 : 0;
+}
+
+bool TSurveySettings::bSetLatitude(double radians) {
+    const double twoPi = 360.0 * (M_PI / 180.0);
+    const double pi = 180.0 * (M_PI / 180.0);
+    if (radians > twoPi || radians < -twoPi)
+        return false;
+    if (radians > pi)
+        radians -= twoPi;
+    TMXLock lock(m_mutex);
+    Latitude = radians;
+    return true;
+}
+
+bool TSurveySettings::bSetLatitudeText(const std::string& degrees) {
+    double v = 0.0;
+    if (!plat::tryStrToFloat(degrees, v))
+        return false;
+    if (!bSetLatitude(v * DEG_TO_RAD))
+        return false;
+    TMXLock lock(m_mutex);
+    InputLat = degrees;
+    return true;
+}
+
+bool TSurveySettings::bSetStartingAzimuth(double radians) {
+    TMXLock lock(m_mutex);
+    if (radians == NOT_SET)
+        StartingAzimuth = radians;
+    else
+        StartingAzimuth = std::fmod(radians + 12.566370614359172, 6.283185307179586);
+    return true;
+}
+
+bool TSurveySettings::bSetStartingAzimuthText(const std::string& degrees) {
+    double v = 0.0;
+    if (!plat::tryStrToFloat(degrees, v))
+        return false;
+    if (!bSetStartingAzimuth(v * DEG_TO_RAD))
+        return false;
+    TMXLock lock(m_mutex);
+    InputStartingAzimuth = degrees;
+    return true;
+}
+
+void TSurveySettings::vSetSamplingRate(int32_t hz) {
+    TMXLock lock(m_mutex);
+    SamplingRate = std::clamp(hz, SAMPLING_RATE_LOW, SAMPLING_RATE_HIGH);
+}
+
+void TSurveySettings::vSetAccelTypeSelect(int32_t type) {
+    TMXLock lock(m_mutex);
+    AccelTypeSelect = type;
+}
+
+bool TSurveySettings::bIsLatitudeSet() const {
+    TMXLock lock(m_mutex);
+    return !isNotSet(Latitude);
+}
+
+bool TSurveySettings::bIsStartingAzimuthSet() const {
+    TMXLock lock(m_mutex);
+    return !isNotSet(StartingAzimuth);
+}
+
+bool TSurveySettings::bIsComplete() const {
+    TMXLock lock(m_mutex);
+    return bIsLatitudeSet() && (OrientationSelect != 1 || bIsStartingAzimuthSet());
+}
+
+std::string TSurveySettings::sGetLatitudeError() const {
+    return bIsLatitudeSet() ? std::string() : std::string("Please set a latitude");
+}
+
+std::string TSurveySettings::sGetStartingAzimuthError() const {
+    TMXLock lock(m_mutex);
+    if (!bIsStartingAzimuthSet() && OrientationSelect == 1)
+        return "Please set a starting azimuth";
+    return {};
+}
+
+double TSurveySettings::dGetExpectedHER() const {
+    TMXLock lock(m_mutex);
+    if (isNotSet(Latitude))
+        return EARTH_RATE_DEG_PER_HOUR;
+    return EARTH_RATE_DEG_PER_HOUR * std::cos(Latitude);
+}
+
+int16_t TSurveySettings::iGetOrientationSelect() const {
+    TMXLock lock(m_mutex);
+    return OrientationSelect;
+}
+
+int32_t TSurveySettings::iGetAccelTypeSelect() const {
+    TMXLock lock(m_mutex);
+    return AccelTypeSelect;
+}
+
+double TSurveySettings::dGetLatitude() const {
+    TMXLock lock(m_mutex);
+    return Latitude;
+}
+
+double TSurveySettings::dGetStartingAzimuth() const {
+    TMXLock lock(m_mutex);
+    return StartingAzimuth;
+}
+
+std::string TSurveySettings::sGetInputLat() const {
+    TMXLock lock(m_mutex);
+    return InputLat;
+}
+
+std::string TSurveySettings::sGetInputStartingAzimuth() const {
+    TMXLock lock(m_mutex);
+    return InputStartingAzimuth;
+}
+
+int32_t TSurveySettings::iGetSamplingRate() const {
+    TMXLock lock(m_mutex);
+    return SamplingRate;
+}
+
+int TSurveySettings::iTimeToPreset(int32_t seconds) {
+    if (seconds < 5)
+        return 0;
+    if (seconds < 14)
+        return 1;
+    if (seconds < 29)
+        return 2;
+    if (seconds < 46)
+        return 3;
+    if (seconds < 75)
+        return 4;
+    if (seconds < 110)
+        return 5;
+    if (seconds < 150)
+        return 6;
+    if (seconds < 210)
+        return 7;
+    if (seconds < 360)
+        return 8;
+    return 9;
+}
+
+int TSurveySettings::iPresetSeconds(int preset) {
+    if (preset < 1 || preset > 9)
+        return 0;
+    return PRESETS[preset].seconds;
+}
+
+int TSurveySettings::iPresetOf(int bin0, int bin1, int bin2, int flips, int filter) {
+    return iTimeToPreset(TMeasurementSettings::iMeasurementTimeSeconds(bin0, bin1, bin2, flips, filter));
+}
+
+bool TSurveySettings::bSetMeasurementTimePreset(int preset) {
+    if (preset < 0 || preset > 9)
+        return false;
+    const Preset& p = PRESETS[preset];
+    TMXLock lock(m_mutex);
+    Measurement->bSetBins(p.bin0, p.bin1, p.bin2, p.bin6);
+    Measurement->vSetFlipCount(p.flips);
+    return true;
+}
+
+int TSurveySettings::iGetMeasurementTimePreset() const {
+    TMXLock lock(m_mutex);
+    return iTimeToPreset(Measurement->iGetMeasurementTime());
+}
+
+int TSurveySettings::iGetMeasurementTimeSeconds() const {
+    return iPresetSeconds(iGetMeasurementTimePreset());
+}
+
+void TSurveySettings::vSaveIni(plat::IniFile& ini) {
+    TMXLock lock(m_mutex);
+    Measurement->vSaveIni(ini);
+    Profiles->vSaveProfiles();
+    ini.writeInteger("ConventionSelect", "OrientationSelect", OrientationSelect);
+    ini.writeInteger("ConventionSelect", "AccelTypeSelect", AccelTypeSelect);
+    ini.writeInteger("Testing", "SamplingRate", SamplingRate);
+    TMemorySettings::vSaveIni(ini);
+}
+
+void TSurveySettings::vLoadIni(const plat::IniFile& ini) {
+    TMXLock lock(m_mutex);
+    Measurement->vLoadIni(ini);
+    Profiles->vLoadProfiles(
+        plat::path::excludeTrailingDelimiter(plat::path::extractFilePath(ini.fileName())));
+    OrientationSelect =
+        static_cast<int16_t>(ini.readInteger("ConventionSelect", "OrientationSelect", OrientationSelect));
+    AccelTypeSelect = ini.readInteger("ConventionSelect", "AccelTypeSelect", AccelTypeSelect);
+    // The sampling rate is answered to the tool as two digits.
+    SamplingRate = std::clamp(ini.readInteger("Testing", "SamplingRate", SamplingRate), SAMPLING_RATE_LOW,
+                              SAMPLING_RATE_HIGH);
+    TMemorySettings::vLoadIni(ini);
+}
+
+void TSurveySettings::vWriteJson(plat::JsonObject& obj) const {
+    TMXLock lock(m_mutex);
+    if (OrientationSelect == 0)
+        obj.addPair("Orientation", "Vertical");
+    else if (OrientationSelect == 1)
+        obj.addPair("Orientation", "Horizontal");
+    obj.addPair("InputLat", InputLat);
+    obj.addPair("InputStartingAzimuth", InputStartingAzimuth);
+}
+
+bool TSurveySettings::bReadJson(const plat::JsonValue* value) {
+    const std::string orientation = settings_json::sReadString("Orientation", value);
+    const std::string inputLat = settings_json::sReadString("InputLat", value);
+    const std::string inputAzimuth = settings_json::sReadString("InputStartingAzimuth", value);
+    if (orientation.empty())
+        return false;
+    vSetHorizontal(orientation == "Horizontal");
+    double v = 0.0;
+    if (!inputLat.empty()) {
+        bSetLatitudeText(inputLat);
+    } else if (plat::tryStrToFloat(settings_json::sReadString("Latitude", value), v)) {
+        bSetLatitude(v); // older files keep radians
+    }
+    if (!inputAzimuth.empty()) {
+        bSetStartingAzimuthText(inputAzimuth);
+    } else if (plat::tryStrToFloat(settings_json::sReadString("Starting Azimuth", value), v)) {
+        bSetStartingAzimuth(v);
+    }
+    return bIsLatitudeSet();
+}
