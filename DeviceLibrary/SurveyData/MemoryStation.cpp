@@ -1,0 +1,125 @@
+#include "DeviceLibrary/SurveyData/MemoryStation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DeviceLibrary/Support/MXLock.h"
+#include "DeviceLibrary/SurveyData/JsonHelper.h"
+#include "Platform/Exceptions.h"
+#include "Platform/Json.h"
+#include "Platform/Mutex.h"
+
+TMemoryStation::TMemoryStation(int32_t timestamp, int32_t duration)
+    : TBaseStation(timestamp), m_mutex(std::make_unique<TMutex>()), m_duration(duration) {}
+
+TMemoryStation::TMemoryStation(const plat::JsonValue* json)
+    : TBaseStation(json), m_mutex(std::make_unique<TMutex>()) {
+    vReadMemoryJSON(json);
+}
+
+TMemoryStation::TMemoryStation(const TMemoryStation& other)
+    : TBaseStation(other), m_mutex(std::make_unique<TMutex>()) {
+    TMXLock lock(*other.m_mutex);
+    m_duration = other.m_duration;
+    m_type = other.m_type;
+    m_found = other.m_found;
+}
+
+TMemoryStation& TMemoryStation::operator=(const TMemoryStation& other) {
+    if (this == &other)
+        return *this;
+    TBaseStation::operator=(other);
+    int32_t duration, type;
+    std::vector<TFound> found;
+    {
+        TMXLock lock(*other.m_mutex);
+        duration = other.m_duration;
+        type = other.m_type;
+        found = other.m_found;
+    }
+    TMXLock lock(*m_mutex);
+    m_duration = duration;
+    m_type = type;
+    m_found = std::move(found);
+    return *this;
+}
+
+TMemoryStation::~TMemoryStation() = default;
+
+int32_t TMemoryStation::iGetDuration() const {
+    TMXLock lock(*m_mutex);
+    return m_duration;
+}
+
+void TMemoryStation::vSetDuration(int32_t duration) {
+    TMXLock lock(*m_mutex);
+    m_duration = duration;
+}
+
+int32_t TMemoryStation::iGetType() const {
+    TMXLock lock(*m_mutex);
+    return m_type;
+}
+
+void TMemoryStation::vSetType(int32_t type) {
+    TMXLock lock(*m_mutex);
+    m_type = type;
+}
+
+std::vector<TMemoryStation::TFound> TMemoryStation::GetFound() const {
+    TMXLock lock(*m_mutex);
+    return m_found;
+}
+
+void TMemoryStation::vSetFound(const std::vector<TFound>& found) {
+    TMXLock lock(*m_mutex);
+    m_found = found;
+}
+
+void TMemoryStation::vAddFound(int32_t index, bool valid) {
+    TMXLock lock(*m_mutex);
+    m_found.emplace_back(index, valid);
+}
+
+void TMemoryStation::vWriteJSON(plat::JsonObject& obj) const {
+    TBaseStation::vWriteJSON(obj);
+    TMXLock lock(*m_mutex);
+    vAddJSONInt(obj, "Duration", m_duration);
+    vAddJSONInt(obj, "Type", m_type);
+    auto found = std::make_unique<plat::JsonArray>();
+    for (const TFound& f : m_found) {
+        auto item = std::make_unique<plat::JsonObject>();
+        vAddJSONInt(*item, "Index", f.first);
+        item->addPair("Valid", std::make_unique<plat::JsonBool>(f.second));
+        found->add(std::move(item));
+    }
+    obj.addPair("Found", std::move(found));
+}
+
+void TMemoryStation::vReadMemoryJSON(const plat::JsonValue* json) {
+    const double duration = dReadJSONDouble("Duration", json);
+    int32_t type = 0;
+    if (!bTryReadJSONTypedInt("Type", json, type))
+        type = 0;
+    std::vector<TFound> found;
+    const plat::JsonArray* array = (json != nullptr && json->isObject())
+                                       ? static_cast<const plat::JsonObject*>(json)->getArray("Found")
+                                       : nullptr;
+    if (array != nullptr) {
+        for (const plat::JsonPtr& item : array->items()) {
+            int32_t index = 0;
+            if (!bTryReadJSONTypedInt("Index", item.get(), index))
+                throw plat::EConvertError("Found reading without a valid \"Index\"");
+            bool valid = false;
+            if (item->isObject()) {
+                if (const plat::JsonValue* v = static_cast<const plat::JsonObject*>(item.get())->get("Valid"))
+                    v->tryGetBool(valid);
+            }
+            found.emplace_back(index, valid);
+        }
+    }
+    TMXLock lock(*m_mutex);
+    m_duration = static_cast<int32_t>(std::trunc(std::clamp(duration, -2147483648.0, 2147483647.0)));
+    m_type = type;
+    m_found = std::move(found);
+}
