@@ -1,0 +1,96 @@
+// The active connection: the switch between the transports, which keeps the
+// state, and the cancel flag.
+#include <gtest/gtest.h>
+
+#include "DeviceLibrary/Connections/ActiveConnection.h"
+#include "DeviceLibrary/Connections/ConnectionState.h"
+#include "DeviceLibrary/Connections/SerialConn.h"
+#include "LinkTestSupport.h"
+#include "Platform/Clock.h"
+#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Hardware/SerialPort.h"
+
+namespace {
+
+// A serial port that records the device it was opened on.
+class RecordingPort : public plat::ISerialPort {
+public:
+    explicit RecordingPort(std::vector<std::string>* opened) : m_opened(opened) {}
+    void setDeviceName(const std::string& name) override { m_name = name; }
+    std::string deviceName() const override { return m_name; }
+    void setBaudRate(uint32_t) override {}
+    void setTimeouts(uint32_t, uint32_t) override {}
+    void open() override {
+        m_open = true;
+        m_opened->push_back(m_name);
+    }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    uint32_t inputCount() override { return 0; }
+    void purgeInput() override {}
+    bool readByte(uint8_t&) override { return false; }
+    bool readByteWithin(uint8_t&, uint32_t) override { return false; }
+    void write(const uint8_t*, size_t) override {}
+    bool isDevicePresent() override { return m_open; }
+
+private:
+    std::vector<std::string>* m_opened;
+    std::string m_name;
+    bool m_open = false;
+};
+
+class ActiveConnectionTest : public ::testing::Test {
+protected:
+    ActiveConnectionTest()
+        : api(std::make_shared<plat::FakeFtdiApi>()),
+          active(linktest::commsLog(), api, [this] { return std::make_unique<RecordingPort>(&opened); }) {}
+    std::shared_ptr<plat::FakeFtdiApi> api;
+    std::vector<std::string> opened;
+    TActiveConnection active;
+};
+
+TEST_F(ActiveConnectionTest, startsWithD2XX_useD2XXAgainKeepsOpenDevice) {
+    EXPECT_TRUE(active.bIsD2XX());
+    api->addDevice("VRK 2DNSGyro", "GY1");
+    ASSERT_TRUE(active.bOpen());
+    ICommunicator* before = active.pGetCommunicator();
+    active.vUseD2XX();
+    EXPECT_EQ(active.pGetCommunicator(), before);
+    EXPECT_TRUE(active.pGetCommunicator()->bIsOpen());
+}
+
+TEST_F(ActiveConnectionTest, switchToSerial_closesD2XX_keepsState) {
+    api->addDevice("VRK 2DNSGyro", "GY1");
+    ASSERT_TRUE(active.bOpen());
+    TConnectionState* state = active.pGetState();
+    state->vReadSucceeded();
+    active.vUseSerial("COM3");
+    EXPECT_TRUE(active.bIsSerial());
+    EXPECT_FALSE(api->isOpen()) << "the old transport is closed with its object";
+    EXPECT_EQ(active.pGetState(), state);
+    EXPECT_EQ(state->iGetSuccesses(), 1u);
+    ASSERT_TRUE(active.bOpen());
+    EXPECT_TRUE(state->bIsUnknown());
+    EXPECT_EQ(active.pGetCommunicator()->sGetPortName(), "COM3");
+}
+
+TEST_F(ActiveConnectionTest, choosingAnotherSerialPort_opensTheNewPort) {
+    active.vUseSerial("COM3");
+    ASSERT_TRUE(active.bOpen());
+    active.vUseSerial("com3");
+    EXPECT_TRUE(active.pGetCommunicator()->bIsOpen()) << "same port: nothing changes";
+    active.vUseSerial("COM5");
+    ASSERT_TRUE(active.bOpen());
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], "COM5");
+    EXPECT_EQ(active.pGetCommunicator()->sGetPortName(), "COM5");
+}
+
+TEST_F(ActiveConnectionTest, cancelOverride_setsTheFlagOfTheSharedState) {
+    active.vCancelOverride();
+    EXPECT_TRUE(active.pGetState()->bIsCancelled());
+    active.vUseSerial("COM1");
+    EXPECT_TRUE(active.pGetState()->bIsCancelled());
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// The termios serial port over a pseudo-terminal pair.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "Platform/Exceptions.h"
+#include "Platform/Hardware/PortNames.h"
+#include "Platform/Hardware/SerialPort.h"
+#include "Platform/Hardware/SerialPortList.h"
+
+namespace {
+
+class Pty {
+public:
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = ptsname(master);
+    }
+    ~Pty() {
+        if (master >= 0)
+            ::close(master);
+    }
+    void closeMaster() {
+        ::close(master);
+        master = -1;
+    }
+    std::string readMaster(size_t n) {
+        std::string out;
+        while (out.size() < n) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0)
+                break;
+            char buf[64];
+            ssize_t r = ::read(master, buf, std::min(sizeof buf, n - out.size()));
+            if (r <= 0)
+                break;
+            out.append(buf, static_cast<size_t>(r));
+        }
+        return out;
+    }
+    int master = -1;
+    std::string slave;
+};
+
+TEST(SerialPortTest, rawBytesBothWays_overPseudoTerminal) {
+    Pty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    plat::SerialPort port;
+    port.setDeviceName(pty.slave);
+    port.setTimeouts(50, 250);
+    ASSERT_NO_THROW(port.open()) << "modem-line calls a pty refuses are tolerated";
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(port.isDevicePresent());
+
+    const uint8_t out[] = {0xCF, '0', '\r', '\n', 0x11};
+    port.write(out, sizeof out);
+    EXPECT_EQ(pty.readMaster(5), std::string(reinterpret_cast<const char*>(out), 5))
+        << "raw: no CR/LF mapping";
+
+    ASSERT_EQ(::write(pty.master, "\r\x13x", 3), 3);
+    uint8_t b = 0;
+    std::string got;
+    for (int i = 0; i < 20 && got.size() < 3; ++i)
+        if (port.readByte(b))
+            got += static_cast<char>(b);
+    EXPECT_EQ(got, "\r\x13x");
+    EXPECT_FALSE(port.readByte(b)) << "a silent line times out";
+    EXPECT_EQ(port.inputCount(), 0u);
+
+    pty.closeMaster();
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 10; ++i)
+                port.readByte(b);
+        },
+        plat::EComError)
+        << "a hung-up line is an error, not a time-out";
+    EXPECT_FALSE(port.isDevicePresent());
+    port.close();
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST(SerialPortTest, openFailures_raiseComError) {
+    plat::SerialPort port;
+    EXPECT_THROW(port.open(), plat::EComError);
+    port.setDeviceName("/nonexistent/tty");
+    EXPECT_THROW(port.open(), plat::EComError);
+    EXPECT_FALSE(port.isOpen());
+    uint8_t b;
+    EXPECT_THROW(port.readByte(b), plat::EComError);
+}
+
+TEST(SerialPortTest, mappedComNameOpensThePty_andIsListed) {
+    Pty pty;
+    plat::PortNames::instance().setMapping(77, pty.slave);
+    plat::SerialPort port;
+    port.setDeviceName("COM77");
+    ASSERT_NO_THROW(port.open());
+    EXPECT_EQ(port.openPath(), pty.slave);
+    const auto ports = plat::listSerialPorts();
+    EXPECT_NE(std::find(ports.begin(), ports.end(), "COM77"), ports.end());
+    port.close();
+    plat::PortNames::instance().removeMapping(77);
+}
+
+} // namespace

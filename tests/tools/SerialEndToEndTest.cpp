@@ -1,0 +1,176 @@
+// End to end over a pseudo-terminal: the serial transport opens the simulated
+// tool, reads its status and each packet kind, and survives a stall, a silent
+// tool and a cancel. Real time runs 40 times faster on the test clock, so a
+// 20 s unit takes half a second.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "DeviceLibrary/Connections/ActiveConnection.h"
+#include "DeviceLibrary/Connections/ConnExceptions.h"
+#include "DeviceLibrary/Connections/ConnectionState.h"
+#include "DeviceLibrary/Logging/LogManager.h"
+#include "DeviceLibrary/Packets/Readers/AccelDataPacket.h"
+#include "DeviceLibrary/Packets/Readers/DigestHeaderPacket.h"
+#include "DeviceLibrary/Packets/Readers/GyroDataPacket.h"
+#include "DeviceLibrary/Packets/Readers/StatusPacket.h"
+#include "DeviceLibrary/Packets/Readers/SystemInfoPacket.h"
+#include "Platform/Clock.h"
+#include "Platform/Hardware/PortNames.h"
+#include "tools/sim/SimHosts.h"
+#include "tools/sim/SimPackets.h"
+#include "tools/sim/ToolSim.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+/// Real time, sped up: waits and deadlines of the link shrink by the factor.
+class FastClock : public plat::IClock {
+public:
+    explicit FastClock(int factor) : m_factor(factor), m_start(Steady::now()) {}
+    int64_t nowMs() override {
+        const auto real =
+            std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - m_start).count();
+        return 1000000 + real * m_factor / 1000;
+    }
+    int64_t nowUnixMs() override { return 1700000000000LL + nowMs(); }
+    void sleepMs(uint32_t ms) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
+    }
+
+private:
+    int m_factor;
+    Steady::time_point m_start;
+};
+
+class SerialEndToEndTest : public ::testing::Test {
+protected:
+    SerialEndToEndTest()
+        : clock(40), scoped(clock), host(tool),
+          active(TLogManager::pGetInstance()->pGetCommunicationLog(), nullptr) {
+        auto c = tool.config();
+        c.measurementDelayMs = 100;
+        c.orientation = {2.0, 1.2, -0.7};
+        tool.setConfig(c);
+        EXPECT_TRUE(host.start()) << host.error();
+        plat::PortNames::instance().setMapping(88, host.slavePath());
+        active.vUseSerial("COM88");
+        comm = active.pGetCommunicator();
+    }
+    ~SerialEndToEndTest() override {
+        active.bClose();
+        host.stop();
+        plat::PortNames::instance().removeMapping(88);
+    }
+    void surveyMode() {
+        comm->vTerminalModeOff();
+        auto c = tool.config();
+        c.atTerminal = false;
+        tool.setConfig(c);
+    }
+
+    FastClock clock;
+    plat::ScopedClock scoped;
+    kvsim::ToolSim tool;
+    kvsim::PtyHost host;
+    TActiveConnection active;
+    ICommunicator* comm = nullptr;
+};
+
+TEST_F(SerialEndToEndTest, opensTheToolAndReadsEveryPacketKind) {
+    ASSERT_TRUE(active.bOpen());
+    EXPECT_TRUE(active.bIsSerial());
+    EXPECT_EQ(comm->sGetPortName(), "COM88");
+    EXPECT_TRUE(active.pGetState()->bIsUnknown()) << "a serial open sets UNKNOWN";
+    EXPECT_TRUE(comm->bIsDevicePresent());
+
+    TStatusPacket status;
+    ASSERT_TRUE(status.bGetPacket(comm, 1));
+    EXPECT_TRUE(status.bIsTerminalMode());
+    EXPECT_TRUE(status.bIsSynchronized());
+
+    TSystemInfoPacket info;
+    ASSERT_TRUE(info.bGetPacket(comm, 1));
+    EXPECT_DOUBLE_EQ(info.dGetBatteryVoltage(), 8.8623046875);
+
+    TDigestHeaderPacket digest;
+    ASSERT_TRUE(digest.bGetPacket(comm, 1));
+    EXPECT_EQ(digest.sGetSerialNumber(), "QZ1-0001");
+
+    surveyMode();
+    TAccelDataPacket accel;
+    ASSERT_TRUE(accel.bGetPacket(comm, 'a', 1));
+
+    comm->vTxCommand('n', ckSurvey);
+    TStatusPacket measuring;
+    ASSERT_TRUE(measuring.bRxPacket(comm));
+    EXPECT_FALSE(measuring.bIsTerminalMode());
+    TGyroDataPacket gyro;
+    uint16_t letter = 0;
+    gyro.vRxPacket(comm, letter);
+    EXPECT_EQ(letter, 'N');
+    EXPECT_EQ(gyro.sGetPacketText(), kvsim::toHexText(tool.gyroDataPacket()))
+        << "the truth the tool measured";
+    EXPECT_EQ(tool.complementErrors(), 0);
+    EXPECT_TRUE(active.pGetState()->bIsRecoverable());
+}
+
+TEST_F(SerialEndToEndTest, stallMidPacket_endsWithTooLongBetweenBytes) {
+    ASSERT_TRUE(active.bOpen());
+    surveyMode();
+    tool.setFault(kvsim::Fault::StallMidPacket);
+    TAccelDataPacket accel;
+    EXPECT_THROW(accel.bGetPacket(comm, 'a', 3), ERxTooLongBetweenBytes);
+    tool.setFault(kvsim::Fault::None);
+    comm->vFlushRxQuiet();
+    EXPECT_TRUE(accel.bGetPacket(comm, 'a', 1)) << "the link is usable again";
+}
+
+TEST_F(SerialEndToEndTest, silentTool_noResponseAfterOneUnit) {
+    ASSERT_TRUE(active.bOpen());
+    tool.setFault(kvsim::Fault::Silent);
+    TStatusPacket status;
+    const int64_t start = clock.nowMs();
+    EXPECT_THROW(status.bGetPacket(comm, 1), ENoResponse);
+    const int64_t took = clock.nowMs() - start;
+    EXPECT_GE(took, 20000) << "one unit of an UNKNOWN link";
+    EXPECT_LT(took, 20000 + 40 * 150) << "ended soon after the deadline";
+}
+
+TEST_F(SerialEndToEndTest, cancelEndsPendingReadWithin250ms) {
+    ASSERT_TRUE(active.bOpen());
+    std::atomic<int64_t> endedUs{0};
+    std::atomic<bool> cancelled{false};
+    std::thread reader([&] {
+        try {
+            uint8_t found = 0;
+            comm->vReadUntilAnyChar("#", found, 60);
+        } catch (const EConnCancelOverride&) {
+            cancelled = true;
+        } catch (...) {
+        }
+        endedUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(Steady::now().time_since_epoch()).count();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int64_t cancelUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(Steady::now().time_since_epoch()).count();
+    active.vCancelOverride();
+    reader.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(endedUs - cancelUs, 250000);
+    active.pGetState()->vClearCancel();
+}
+
+TEST_F(SerialEndToEndTest, toolGoneMidRead_isALinkError) {
+    ASSERT_TRUE(active.bOpen());
+    host.stop(); // closes the master: the line hangs up
+    uint8_t buf[8];
+    EXPECT_THROW(comm->vReadNumChars(buf, 4, 1), ERxConn);
+    EXPECT_FALSE(comm->bIsDevicePresent());
+}
+
+} // namespace

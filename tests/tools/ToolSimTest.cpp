@@ -1,0 +1,100 @@
+// The simulated tool's decoder and command table, and the simulated tool
+// behind the fake D2XX driver.
+#include <gtest/gtest.h>
+
+#include "DeviceLibrary/Connections/ConnectionState.h"
+#include "DeviceLibrary/Connections/D2XXConn.h"
+#include "DeviceLibrary/Packets/Readers/StatusPacket.h"
+#include "DeviceLibrary/Packets/Readers/SystemInfoPacket.h"
+#include "Platform/Clock.h"
+#include "Platform/Hardware/FakeFtdiApi.h"
+#include "tools/sim/SimHosts.h"
+#include "tools/sim/SimPackets.h"
+#include "tools/sim/ToolSim.h"
+
+namespace {
+
+struct Captured {
+    std::string bytes;
+    void attach(kvsim::ToolSim& tool) {
+        tool.setOutput([this](const std::string& b, uint32_t) { bytes += b; });
+    }
+};
+
+TEST(ToolSimTest, decodesComplementedPrefixedCommands) {
+    kvsim::ToolSim tool;
+    Captured out;
+    out.attach(tool);
+    tool.receive(std::string("\xCE"
+                             "1\xD9&"      // 1 '&'
+                             "\xA4[\xA4["  // 2 '['
+                             "\xE4\x1B")); // ESC
+    EXPECT_EQ(tool.commands(), (std::vector<std::string>{"1&", "2[", "-1\x1B"}));
+    EXPECT_EQ(tool.complementErrors(), 0);
+    EXPECT_NE(out.bytes.find(kvsim::toHexText(kvsim::statusPacket(0, true, true, true))), std::string::npos);
+}
+
+TEST(ToolSimTest, wrongComplement_isCountedAndResynchronised) {
+    kvsim::ToolSim tool;
+    tool.receive(std::string("\x00"
+                             "\xCE"
+                             "1\xD9&",
+                             5));
+    EXPECT_EQ(tool.complementErrors(), 1);
+    EXPECT_EQ(tool.commands(), (std::vector<std::string>{"1&"}));
+}
+
+TEST(ToolSimTest, plainModeAfterSwitchOff) {
+    kvsim::ToolSim tool;
+    Captured out;
+    out.attach(tool);
+    tool.receive(std::string("\xA2]\xA2]"));
+    EXPECT_EQ(out.bytes, ">]");
+    EXPECT_FALSE(tool.config().expectsComplement);
+    tool.receive("1&");
+    EXPECT_EQ(tool.commands().back(), "1&");
+}
+
+TEST(ToolSimTest, tableGrowsWithNewCommands) {
+    kvsim::ToolSim tool;
+    Captured out;
+    out.attach(tool);
+    tool.registerCommand(1, 'q', [](kvsim::ToolSim& t) { t.send("Q?"); });
+    tool.receive(std::string("\xCE"
+                             "1\x8Eq"));
+    EXPECT_EQ(out.bytes, "Q?");
+}
+
+TEST(ToolSimTest, faultCountRunsOut) {
+    kvsim::ToolSim tool;
+    Captured out;
+    out.attach(tool);
+    tool.setFault(kvsim::Fault::BadCrc, 1);
+    const auto good = kvsim::systemInfoPacket(1, 2, 3, 4);
+    tool.sendPacket(good, false);
+    tool.sendPacket(good, false);
+    EXPECT_NE(out.bytes.substr(0, 20), std::string(good.begin(), good.end()));
+    EXPECT_EQ(out.bytes.substr(20), std::string(good.begin(), good.end()));
+    EXPECT_EQ(tool.currentFault(), kvsim::Fault::None);
+}
+
+TEST(ToolSimTest, answersOverTheFakeD2XXDriver) {
+    plat::ManualClock clock;
+    plat::ScopedClock scoped(clock);
+    auto api = std::make_shared<plat::FakeFtdiApi>();
+    api->addDevice("VRK Wireline Interface R1", "WL77");
+    kvsim::ToolSim tool;
+    kvsim::attach(tool, *api);
+    TConnectionState state;
+    TD2XXConn conn(nullptr, &state, api);
+    ASSERT_TRUE(conn.bOpen());
+    EXPECT_TRUE(state.bIsModem());
+    EXPECT_EQ(state.iGetModemRevision(), 1);
+    TStatusPacket status;
+    ASSERT_TRUE(status.bGetPacket(&conn, 1));
+    EXPECT_TRUE(status.bIsSynchronized());
+    TSystemInfoPacket info;
+    EXPECT_TRUE(info.bGetPacket(&conn, 1));
+}
+
+} // namespace

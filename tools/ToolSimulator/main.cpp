@@ -1,0 +1,138 @@
+// The simulated tool on a pseudo-terminal: prints the slave path, which the
+// program opens as a serial port (map it to a COM name with
+// KOLVEXER_SERIAL_PORTS="COM9=<path>"), and plays the tool until stopped.
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Platform/Text.h"
+#include "tools/sim/SimHosts.h"
+#include "tools/sim/ToolSim.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void onSignal(int) {
+    g_stop = true;
+}
+
+void usage() {
+    std::printf(
+        "kolvexer-toolsimulator [options]\n"
+        "  --azimuth DEG --inclination DEG --toolface DEG   truth of the gyro data (default 0 90 0)\n"
+        "  --latitude DEG                                   default 51.57\n"
+        "  --gyro-version N                                 5 (default) or 6\n"
+        "  --serial TEXT                                    tool serial number (8 characters at most)\n"
+        "  --delay MS                                       measurement time before gyro data (default "
+        "2000)\n"
+        "  --surveying                                      start away from the terminal\n"
+        "  --fault silent|stall|badcrc|crclow|oversize      fault on the packets\n"
+        "  --fault-count N                                  only the next N packets (default: all)\n");
+}
+
+bool number(const char* text, double& out) {
+    return plat::tryStrToFloat(text ? text : "", out, '.');
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    kvsim::ToolSimConfig config;
+    config.orientation.inclination = M_PI / 2;
+    config.latitude = 51.57 * M_PI / 180;
+    config.measurementDelayMs = 2000;
+    kvsim::Fault fault = kvsim::Fault::None;
+    int faultCount = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        double d = 0;
+        auto angle = [&](double& field) {
+            if (!number(v, d)) {
+                usage();
+                std::exit(2);
+            }
+            field = d * M_PI / 180;
+            ++i;
+        };
+        if (a == "--azimuth")
+            angle(config.orientation.azimuth);
+        else if (a == "--inclination")
+            angle(config.orientation.inclination);
+        else if (a == "--toolface")
+            angle(config.orientation.toolFace);
+        else if (a == "--latitude")
+            angle(config.latitude);
+        else if (a == "--gyro-version" && number(v, d))
+            config.gyroVersion = static_cast<int>(d), ++i;
+        else if (a == "--delay" && number(v, d))
+            config.measurementDelayMs = static_cast<uint32_t>(d), ++i;
+        else if (a == "--fault-count" && number(v, d))
+            faultCount = static_cast<int>(d), ++i;
+        else if (a == "--serial" && v)
+            config.serial = v, ++i;
+        else if (a == "--surveying")
+            config.atTerminal = false;
+        else if (a == "--fault" && v) {
+            const std::string f = v;
+            ++i;
+            if (f == "silent")
+                fault = kvsim::Fault::Silent;
+            else if (f == "stall")
+                fault = kvsim::Fault::StallMidPacket;
+            else if (f == "badcrc")
+                fault = kvsim::Fault::BadCrc;
+            else if (f == "crclow")
+                fault = kvsim::Fault::CrcLowFirst;
+            else if (f == "oversize")
+                fault = kvsim::Fault::OversizeLength;
+            else {
+                usage();
+                return 2;
+            }
+        } else {
+            usage();
+            return a == "--help" || a == "-h" ? 0 : 2;
+        }
+    }
+
+    kvsim::ToolSim tool(config);
+    tool.setFault(fault, faultCount);
+    kvsim::PtyHost host(tool);
+    if (!host.start()) {
+        std::fprintf(stderr, "cannot open a pseudo-terminal: %s\n", host.error().c_str());
+        return 1;
+    }
+    std::printf("%s\n", host.slavePath().c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    // Report what the program sends, so a person can follow the dialogue.
+    size_t shown = 0;
+    int complementErrors = 0;
+    while (!g_stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto commands = tool.commands();
+        for (; shown < commands.size(); ++shown) {
+            const std::string& c = commands[shown];
+            const unsigned char letter = static_cast<unsigned char>(c.back());
+            std::fprintf(stderr, "command kind %s letter %s\n", c.substr(0, c.size() - 1).c_str(),
+                         letter >= 32 && letter < 127 ? std::string(1, static_cast<char>(letter)).c_str()
+                                                      : ("0x" + plat::intToHex(letter, 2)).c_str());
+        }
+        if (tool.complementErrors() != complementErrors) {
+            complementErrors = tool.complementErrors();
+            std::fprintf(stderr, "complement mismatches so far: %d\n", complementErrors);
+        }
+    }
+    host.stop();
+    return 0;
+}

@@ -1,0 +1,116 @@
+#include "tools/sim/SimHosts.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "Platform/Clock.h"
+#include "Platform/Hardware/FakeFtdiApi.h"
+#include "tools/sim/MemoryLink.h"
+#include "tools/sim/ToolSim.h"
+
+namespace kvsim {
+
+namespace {
+int64_t steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void attach(ToolSim& tool, MemoryLink& link) {
+    link.setSendHook([&tool](const std::string& bytes) { tool.receive(bytes); });
+    tool.setOutput([&link](const std::string& bytes, uint32_t delayMs) {
+        link.feedAt(plat::clock().nowMs() + delayMs, bytes);
+    });
+}
+
+void attach(ToolSim& tool, plat::FakeFtdiApi& api) {
+    api.setWriteHook([&tool](const std::string& bytes) { tool.receive(bytes); });
+    tool.setOutput([&api](const std::string& bytes, uint32_t) { api.feedRx(bytes); });
+}
+
+PtyHost::PtyHost(ToolSim& tool) : m_tool(tool) {}
+
+PtyHost::~PtyHost() {
+    stop();
+}
+
+bool PtyHost::start() {
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        m_error = std::string("posix_openpt: ") + std::strerror(errno);
+        return false;
+    }
+    char name[128] = {};
+    if (ptsname_r(m_master, name, sizeof name) != 0) {
+        m_error = std::string("ptsname: ") + std::strerror(errno);
+        return false;
+    }
+    m_slavePath = name;
+    // Raw mode on the slave before anyone opens it: no echo, no CR/LF
+    // mapping, no flow control, so the bytes pass as they are.
+    m_slaveKeep = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slaveKeep >= 0) {
+        termios tio{};
+        if (tcgetattr(m_slaveKeep, &tio) == 0) {
+            cfmakeraw(&tio);
+            tcsetattr(m_slaveKeep, TCSANOW, &tio);
+        }
+    }
+    m_tool.setOutput([this](const std::string& bytes, uint32_t delayMs) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_out.push_back({steadyMs() + delayMs, bytes});
+    });
+    m_stop = false;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void PtyHost::stop() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_tool.setOutput({});
+    if (m_slaveKeep >= 0)
+        ::close(m_slaveKeep);
+    if (m_master >= 0)
+        ::close(m_master);
+    m_slaveKeep = m_master = -1;
+}
+
+void PtyHost::run() {
+    while (!m_stop) {
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, 5) > 0 && (p.revents & POLLIN)) {
+            char buf[256];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n > 0)
+                m_tool.receive(std::string(buf, static_cast<size_t>(n)));
+        }
+        for (;;) {
+            std::string bytes;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_out.empty() || m_out.front().dueMs > steadyMs())
+                    break;
+                bytes = std::move(m_out.front().bytes);
+                m_out.pop_front();
+            }
+            size_t done = 0;
+            while (done < bytes.size() && !m_stop) {
+                const ssize_t w = ::write(m_master, bytes.data() + done, bytes.size() - done);
+                if (w > 0)
+                    done += static_cast<size_t>(w);
+                else if (errno != EAGAIN && errno != EINTR)
+                    break;
+            }
+        }
+    }
+}
+
+} // namespace kvsim

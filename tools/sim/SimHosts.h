@@ -1,0 +1,62 @@
+#pragma once
+// Transports for the simulated tool: an in-memory link (virtual time), the
+// fake D2XX driver, and a pseudo-terminal pair served by a thread of its own
+// (real time), whose slave path a serial link or a person can open.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace plat {
+class FakeFtdiApi;
+}
+
+namespace kvsim {
+
+class MemoryLink;
+class ToolSim;
+
+/// The tool answers on the link: what the program sends reaches the tool,
+/// the tool's bytes arrive on the link (delays in plat::clock() time).
+void attach(ToolSim& tool, MemoryLink& link);
+/// The same over the fake D2XX driver (delays are not kept: bytes are queued
+/// at once).
+void attach(ToolSim& tool, plat::FakeFtdiApi& api);
+
+/// A pseudo-terminal pair whose master side the simulated tool plays.
+class PtyHost {
+public:
+    explicit PtyHost(ToolSim& tool);
+    ~PtyHost();
+    PtyHost(const PtyHost&) = delete;
+    PtyHost& operator=(const PtyHost&) = delete;
+
+    /// Opens the pair and starts serving; false (with error()) on failure.
+    bool start();
+    void stop();
+    /// Path of the slave side ("/dev/pts/N").
+    const std::string& slavePath() const { return m_slavePath; }
+    const std::string& error() const { return m_error; }
+
+private:
+    struct Pending {
+        int64_t dueMs;
+        std::string bytes;
+    };
+    void run();
+
+    ToolSim& m_tool;
+    int m_master = -1;
+    int m_slaveKeep = -1; ///< keeps the slave in raw mode and the master alive
+    std::string m_slavePath;
+    std::string m_error;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::deque<Pending> m_out;
+};
+
+} // namespace kvsim
