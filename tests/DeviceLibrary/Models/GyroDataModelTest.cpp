@@ -322,4 +322,65 @@ TEST(GyroDataModel, typeLetters) {
     EXPECT_FALSE(bIsGyroDataType('c'));
 }
 
+// Distinct values written at the offsets that the packet layout of each
+// version gives, read back through the getters that the processing uses.
+TEST(GyroDataModel, gettersReadTheFieldsOfEveryVersion) {
+    struct Offsets {
+        uint8_t version;
+        std::size_t size, fatal, nonFatal, abort, angle, samples, sets, xp, yp, spread, accel, temp;
+    };
+    const Offsets cases[] = {
+        {1, 116, 12, 13, 15, 14, 18, 18, 34, 46, 74, 76, 88},
+        {2, 142, 12, 13, 15, 16, 20, 20, 36, 48, 100, 102, 114},
+        {3, 144, 12, 13, 15, 16, 20, 22, 38, 50, 102, 104, 116},
+        {4, 146, 12, 13, 15, 16, 20, 22, 38, 50, 102, 104, 116},
+        {5, 106, 10, 11, 13, 14, 18, 20, 24, 28, 80, 82, 94},
+        {6, 138, 10, 11, 13, 14, 18, 20, 24, 28, 108, 110, 122},
+    };
+    for (const Offsets& c : cases) {
+        const std::string ctx = "version " + std::to_string(c.version);
+        auto img = kvtest::zeroImage('N', c.version, c.size);
+        kvtest::put<uint16_t>(img, 4, 4321);
+        kvtest::put<uint32_t>(img, 6, 1700001234u);
+        img[c.fatal] = 0x10;
+        img[c.nonFatal] = 0x09;
+        if (c.version != 1) // version 1 has the angle where the abort code would be
+            img[c.abort] = 0x5A;
+        kvtest::put<int32_t>(img, c.angle, c.version == 1 ? 65538 : -7200);
+        if (c.sets != c.samples)
+            kvtest::put<uint16_t>(img, c.sets, 9);
+        kvtest::put<uint16_t>(img, c.samples, 250);
+        kvtest::put<int32_t>(img, c.xp, -123456789);
+        kvtest::put<int32_t>(img, c.yp, 987654321);
+        kvtest::put<int16_t>(img, c.spread, -2);
+        for (uint32_t i = 0; i < 3; ++i)
+            kvtest::put<uint32_t>(img, c.accel + 4 * i, 0x00800000u + i);
+        kvtest::put<uint16_t>(img, c.temp, 2345);
+        kvtest::sealCrc(img);
+
+        const TGyroDataModel m(img.data(), img.size());
+        const TGyroDataRecord& r = m.GetRecord();
+        EXPECT_EQ(m.iGetMeasurementNumber(), 4321) << ctx;
+        EXPECT_EQ(m.iGetTimestamp(), 1700001234u) << ctx;
+        EXPECT_EQ(m.sGetFatalFlagText(), "Sensor Timeout") << ctx;
+        EXPECT_TRUE(m.bIsMotionAbort()) << ctx;
+        EXPECT_TRUE(m.bIsFinishedEarly()) << ctx;
+        EXPECT_EQ(m.sGetFlagsHex(), "0x0910") << ctx;
+        EXPECT_EQ(m.sGetAbortCodeHex(), c.version == 1 ? "00" : "5A") << ctx;
+        EXPECT_EQ(r.iGetIndexerAngle(), c.version == 1 ? 65538 : -7200) << ctx;
+        EXPECT_EQ(m.iGetSampleCount(), 250) << ctx;
+        EXPECT_EQ(r.iGetSetCount(), c.sets == c.samples ? 250 : 9) << ctx;
+        EXPECT_EQ(r.iGetGyroXP(), -123456789) << ctx;
+        EXPECT_EQ(r.iGetGyroYP(), 987654321) << ctx;
+        EXPECT_EQ(r.iGetEncoderSpread(), -2) << ctx;
+        uint32_t x = 0, y = 0, z = 0;
+        uint16_t t = 0;
+        m.vGetAccelReadings(x, y, z, t);
+        EXPECT_EQ(x, 0x00800000u) << ctx;
+        EXPECT_EQ(y, 0x00800001u) << ctx;
+        EXPECT_EQ(z, 0x00800002u) << ctx;
+        EXPECT_EQ(t, 2345) << ctx;
+    }
+}
+
 } // namespace

@@ -182,4 +182,27 @@ TEST(SystemInfoModel, conversions) {
     }
 }
 
+// The converter counts of the older layouts, read back through the getters.
+TEST(SystemInfoModel, olderVersionsThroughTheGetters) {
+    struct Case {
+        uint8_t version;
+        std::size_t size, current, temperature, battery, external;
+    };
+    const Case cases[] = {{1, 62, 42, 46, 50, 52}, {2, 64, 42, 48, 52, 54}, {3, 20, 10, 12, 14, 16}};
+    for (const Case& c : cases) {
+        auto img = kvtest::zeroImage('i', c.version, c.size);
+        kvtest::put<uint16_t>(img, c.current, 100);
+        kvtest::put<uint16_t>(img, c.temperature, 0);
+        kvtest::put<uint16_t>(img, c.battery, 1000);
+        kvtest::put<uint16_t>(img, c.external, 2048);
+        kvtest::sealCrc(img);
+        const TSystemInfoModel m(img.data(), img.size());
+        const std::string ctx = "version " + std::to_string(c.version);
+        EXPECT_DOUBLE_EQ(m.dGetBatteryVoltage(), 8.8623046875) << ctx;
+        EXPECT_DOUBLE_EQ(m.dGetExternalVoltage(), 18.15) << ctx;
+        EXPECT_NEAR(m.dGetCurrent(), 13.3388, 1e-4) << ctx;
+        EXPECT_NEAR(m.dGetTemperature(), 154.068, 1e-3) << ctx;
+    }
+}
+
 } // namespace

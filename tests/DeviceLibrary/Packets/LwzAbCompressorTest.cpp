@@ -168,4 +168,36 @@ TEST(LwzAbCompressor, clearCodeRestartsWithLiterals) {
     EXPECT_EQ(std::string(r.out.begin(), r.out.end()), "ABABA");
 }
 
+// The wrap point written out code by code rather than by the test encoder
+// (which mirrors the decoder's dictionary rules and so could share a wrong
+// wrap): after the first literal every code adds an entry, so D - 258 more
+// codes bring next to D, where it starts again at 257 and the codes are 8
+// bits wide again. The entry defined at next = 257 is lost (256 is the clear
+// code); the next one is 257, read here as the string being defined.
+TEST(LwzAbCompressor, dictionaryWrapsWhenNextReachesItsSize) {
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t dictSize = 512u << k;
+        std::vector<uint8_t> stream{static_cast<uint8_t>(k)};
+        uint64_t holder = 0;
+        int bits = 0;
+        uint32_t next = 257;
+        kvtest::LwzTestEncoder::putCode(stream, holder, bits, 'a', next++);
+        for (uint32_t i = 0; i < dictSize - 258; ++i)
+            kvtest::LwzTestEncoder::putCode(stream, holder, bits, 'a', next++);
+        ASSERT_EQ(next, dictSize);
+        next = 257;                                                         // the wrap
+        kvtest::LwzTestEncoder::putCode(stream, holder, bits, 'b', next++); // defines the lost entry 256
+        kvtest::LwzTestEncoder::putCode(stream, holder, bits, 257, next++); // "b" + "b"
+        kvtest::LwzTestEncoder::putCode(stream, holder, bits, next, next);  // end code 259
+        if (bits > 0)
+            stream.push_back(static_cast<uint8_t>(holder));
+
+        const DecodeResult r = decode(stream);
+        ASSERT_TRUE(r.ok) << "k=" << k;
+        std::string expected(dictSize - 257, 'a');
+        expected += "bbb";
+        EXPECT_EQ(std::string(r.out.begin(), r.out.end()), expected) << "k=" << k;
+    }
+}
+
 } // namespace

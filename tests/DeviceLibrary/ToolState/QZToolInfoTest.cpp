@@ -242,4 +242,53 @@ TEST_F(ToolInfoFixture, flagWarningsShowTransientThenFatal) {
     }
 }
 
+// The operator texts of each bit, written out here rather than taken from the
+// implementation, so that a changed word or blank shows.
+TEST_F(ToolInfoFixture, bitTextsAsTheOperatorReadsThem) {
+    struct Case {
+        int bit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "Clock crystal failure."},
+        {5, "Data memory failure."},
+        {6,
+         "## Motor startup issue. May have been caused by low batteries in the past. ##\r\n    - FIX: Change "
+         "batteries.\r\n"},
+        {7, "Accelerometer communication failure."},
+        {8, "Rate gyro communication failure."},
+        {10, "Tool may have suffered water ingress."},
+        {11, "Tool temperature has exceeded maximum."},
+        {13, "## Motion detection sensor has failed. May have been caused by temporary sensor error. ##\r\n"},
+        {15,
+         "## Possible FLASH memory corruption. Tool may not be fully operational. Please contact customer "
+         "support. ##\r\n"},
+        {16, "Data Memory Failure."},
+        {17, "NS Gyro Communication Failure."},
+        {18, "## State backup battery may be exhausted. ##\r\n   - FIX: Clear flag and leave tool unpowered "
+             "overnight. If flag is set again, battery must be replaced.\r\n"},
+        {19,
+         "## Real-time clock problem. ##\r\n   - FIX: Clear flag and leave tool unpowered overnight. If flag "
+         "is set again, battery must be replaced.\r\n"},
+        {20,
+         "## Tool reset on high-power demand. May have been caused by low batteries in the past. ##\r\n   - "
+         "FIX: Change batteries.\r\n   - FIX: Check power connections.\r\n"},
+        {31, "Firmware fault."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(TQZSystemFlags::pGetBitText(c.bit)), c.text) << "bit " << c.bit;
+        // Each bit alone, through the lists that the boxes show.
+        TQZToolInfo info;
+        setFlags(info, ~(1u << c.bit));
+        const TQZSystemFlags& flags = info.GetDigest().GetSystemFlags();
+        const bool fatal = ((TQZSystemFlags::FATAL_MASK >> c.bit) & 1u) != 0;
+        EXPECT_EQ(flags.sGetFatalList(), fatal ? "## " + std::string(c.text) + " ##\r\n" : "") << c.bit;
+        EXPECT_EQ(flags.sGetTransientList(), fatal ? "" : c.text) << c.bit;
+    }
+    // Bit 21 belongs to the transient class and has a text of its own.
+    const std::string bit21 = TQZSystemFlags::pGetBitText(21);
+    EXPECT_EQ(bit21.rfind("## ", 0), 0u);
+    EXPECT_EQ(bit21.substr(bit21.size() - 2), "\r\n");
+}
+
 } // namespace
