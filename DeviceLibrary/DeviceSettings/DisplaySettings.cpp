@@ -1,7 +1,10 @@
 #include "DeviceLibrary/DeviceSettings/DisplaySettings.h"
 
-#include "DeviceLibrary/DeviceSettings/SettingsJson.h"
+#include <algorithm>
+
+#include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
 #include "DeviceLibrary/Support/MXLock.h"
+#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/IniFile.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
@@ -26,13 +29,13 @@ void TTopDownSettings::vSetDefaults() {
 
 void TTopDownSettings::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_topDownMutex);
-    ini.writeFloat(DISPLAY, "MaxDepthDistance", MaxDepthDistance);
+    vWriteIniFloat(ini, DISPLAY, "MaxDepthDistance", MaxDepthDistance);
     ini.writeBool(DISPLAY, "CenterOnStation", CenterOnStation);
 }
 
 void TTopDownSettings::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_topDownMutex);
-    MaxDepthDistance = ini.readFloat(DISPLAY, "MaxDepthDistance", MaxDepthDistance);
+    MaxDepthDistance = dReadIniFloat(ini, DISPLAY, "MaxDepthDistance", MaxDepthDistance);
     CenterOnStation = ini.readBool(DISPLAY, "CenterOnStation", CenterOnStation);
 }
 
@@ -98,7 +101,9 @@ void TDisplaySettings::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_mutex);
     UnitConvention = ini.readBool(CONVENTION, "UnitConvention", UnitConvention);
     ZeroConvention = static_cast<int16_t>(ini.readInteger(CONVENTION, "ZeroConvention", ZeroConvention));
-    DisplayPrecision = ini.readInteger(DISPLAY, "DisplayPrecision", DisplayPrecision);
+    // The settings window offers 0 to 5 decimals, and so does the display
+    // options setter: a larger count typed into the file is held to it.
+    DisplayPrecision = std::clamp(ini.readInteger(DISPLAY, "DisplayPrecision", DisplayPrecision), 0, 5);
     EqualScaleNSEW = ini.readBool(DISPLAY, "EqualScaleNSEW", EqualScaleNSEW);
     EqualScaleTVDVS = ini.readBool(DISPLAY, "EqualScaleTVDVS", EqualScaleTVDVS);
     EqualScaleMDLR = ini.readBool(DISPLAY, "EqualScaleMDLR", EqualScaleMDLR);
@@ -126,8 +131,8 @@ void TDisplaySettings::vWriteJson(plat::JsonObject& obj) const {
 
 void TDisplaySettings::vReadJson(const plat::JsonValue* value) {
     TTopDownSettings::vReadJson(value);
-    const std::string zero = settings_json::sReadString("Zero", value);
-    const std::string units = settings_json::sReadString("Units", value);
+    const std::string zero = sReadJSONString("Zero", value);
+    const std::string units = sReadJSONString("Units", value);
     TMXLock lock(m_mutex);
     ZeroConvention = zero == "Mining" ? 1 : zero == "Reverse" ? 2 : 0;
     UnitConvention = units != "Imperial";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
 #include "Platform/Text.h"
@@ -39,7 +40,7 @@ void TDisplaySettingsEx::vSaveIni(plat::IniFile& ini) {
     TDisplaySettings::vSaveIni(ini);
     ini.writeString(DISPLAY, "UnixDateStringFormat", UnixDateStringFormat);
     ini.writeString(DISPLAY, "DateTimeDateStringFormat", DateTimeDateStringFormat);
-    ini.writeFloat(DISPLAY, "MaxSpeed", MaxSpeed);
+    vWriteIniFloat(ini, DISPLAY, "MaxSpeed", MaxSpeed);
 }
 
 void TDisplaySettingsEx::vLoadIni(const plat::IniFile& ini) {
@@ -47,9 +48,7 @@ void TDisplaySettingsEx::vLoadIni(const plat::IniFile& ini) {
     TDisplaySettings::vLoadIni(ini);
     UnixDateStringFormat = ini.readString(DISPLAY, "UnixDateStringFormat", UnixDateStringFormat);
     DateTimeDateStringFormat = ini.readString(DISPLAY, "DateTimeDateStringFormat", DateTimeDateStringFormat);
-    const double speed = ini.readFloat(DISPLAY, "MaxSpeed", MaxSpeed);
-    if (speed > 1.0)
-        MaxSpeed = speed;
+    vSetMaxSpeed(dReadIniFloat(ini, DISPLAY, "MaxSpeed", MaxSpeed));
 }
 
 void TDisplaySettingsEx::vWriteJson(plat::JsonObject& obj) const {
@@ -155,6 +154,10 @@ std::string TDisplaySettingsEx::sGetDateTimeDateStringFormat() const {
 }
 
 void TDisplaySettingsEx::vSetMaxSpeed(double speed) {
+    // The depth view shows speed as a share of this value: a full scale of
+    // 1 m/min or less (or no number) is refused, from the file or a caller.
+    if (!(speed > 1.0))
+        return;
     TMXLock lock(m_exMutex);
     MaxSpeed = speed;
 }

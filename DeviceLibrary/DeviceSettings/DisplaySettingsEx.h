@@ -44,6 +44,7 @@ public:
     double dGetDeltaHERThreshold() const;
     std::string sGetUnixDateStringFormat() const;
     std::string sGetDateTimeDateStringFormat() const;
+    /// Full-scale speed of the depth view; a value not above 1 is ignored.
     void vSetMaxSpeed(double speed);
 
     static constexpr double RAD_TO_DEG = 57.29577951308232;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
 #include "Platform/Text.h"
@@ -29,17 +30,6 @@ constexpr int FILTER_COUNT = sizeof(FILTERS) / sizeof(FILTERS[0]);
 const FilterEntry* filterEntry(int index) {
     const uint16_t i = static_cast<uint16_t>(index);
     return i < FILTER_COUNT ? &FILTERS[i] : nullptr;
-}
-
-int32_t truncToInt(double v) {
-    if (std::isnan(v))
-        return 0;
-    v = std::trunc(v);
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int32_t>(v);
 }
 
 uint16_t clampedU16(int32_t v, int32_t hi = 65535) {
@@ -217,12 +207,12 @@ int32_t TMeasurementSettings::iMeasurementTimeSeconds(int bin0, int bin1, int bi
     const int32_t sum = bin0 + bin1 + bin2;
     const double sampling = (sum / rate) * 2.0 * flips;
     const double overhead = flips * 3.1 + 4.0;
-    return truncToInt(sampling + overhead);
+    return iTruncToInt32(sampling + overhead);
 }
 
 int32_t TMeasurementSettings::iOptimalMeasurementTimeSeconds(int bin6, int filter, bool /*optimal*/) {
     // Whether the measurement is optimal does not change the time: every
     // measurement type waits for the optimal bin's phases.
     const double rate = dFilterRateHz(filter);
-    return truncToInt((bin6 / rate) * 2.0 * 3.0 + 4.0);
+    return iTruncToInt32((bin6 / rate) * 2.0 * 3.0 + 4.0);
 }

@@ -2,27 +2,12 @@
 
 #include <cmath>
 
-#include "Platform/Exceptions.h"
 #include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
+#include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Exceptions.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
-
-namespace {
-
-int32_t truncCounts(double v) {
-    if (std::isnan(v))
-        return 0;
-    v = std::trunc(v);
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int32_t>(v);
-}
-
-} // namespace
 
 // ---- TMovementThresholdSettings ----
 
@@ -75,26 +60,26 @@ void TMovementThresholdSettings::vSetDefaults() {
 
 void TMovementThresholdSettings::vSaveIni(plat::IniFile& ini, const std::string& section) const {
     TMXLock lock(m_mutex);
-    ini.writeFloat(section, "NSAccelMean", NSAccelMean);
-    ini.writeFloat(section, "NSGyroMean", NSGyroMean);
-    ini.writeFloat(section, "NSAccelStdDev", NSAccelStdDev);
-    ini.writeFloat(section, "NSGyroStdDev", NSGyroStdDev);
-    ini.writeFloat(section, "SPAccelMean", SPAccelMean);
-    ini.writeFloat(section, "SPGyroMean", SPGyroMean);
-    ini.writeFloat(section, "SPAccelStdDev", SPAccelStdDev);
-    ini.writeFloat(section, "SPGyroStdDev", SPGyroStdDev);
+    vWriteIniFloat(ini, section, "NSAccelMean", NSAccelMean);
+    vWriteIniFloat(ini, section, "NSGyroMean", NSGyroMean);
+    vWriteIniFloat(ini, section, "NSAccelStdDev", NSAccelStdDev);
+    vWriteIniFloat(ini, section, "NSGyroStdDev", NSGyroStdDev);
+    vWriteIniFloat(ini, section, "SPAccelMean", SPAccelMean);
+    vWriteIniFloat(ini, section, "SPGyroMean", SPGyroMean);
+    vWriteIniFloat(ini, section, "SPAccelStdDev", SPAccelStdDev);
+    vWriteIniFloat(ini, section, "SPGyroStdDev", SPGyroStdDev);
 }
 
 void TMovementThresholdSettings::vLoadIni(const plat::IniFile& ini, const std::string& section) {
     TMXLock lock(m_mutex);
-    NSAccelMean = ini.readFloat(section, "NSAccelMeanDefault", NSAccelMean);
-    NSGyroMean = ini.readFloat(section, "NSGyroMeanDefault", NSGyroMean);
-    NSAccelStdDev = ini.readFloat(section, "NSAccelStdDevDefault", NSAccelStdDev);
-    NSGyroStdDev = ini.readFloat(section, "NSGyroStdDevDefault", NSGyroStdDev);
-    SPAccelMean = ini.readFloat(section, "SPAccelMean", SPAccelMean);
-    SPGyroMean = ini.readFloat(section, "SPGyroMean", SPGyroMean);
-    SPAccelStdDev = ini.readFloat(section, "SPAccelStdDev", SPAccelStdDev);
-    SPGyroStdDev = ini.readFloat(section, "SPGyroStdDev", SPGyroStdDev);
+    NSAccelMean = dReadIniFloat(ini, section, "NSAccelMeanDefault", NSAccelMean);
+    NSGyroMean = dReadIniFloat(ini, section, "NSGyroMeanDefault", NSGyroMean);
+    NSAccelStdDev = dReadIniFloat(ini, section, "NSAccelStdDevDefault", NSAccelStdDev);
+    NSGyroStdDev = dReadIniFloat(ini, section, "NSGyroStdDevDefault", NSGyroStdDev);
+    SPAccelMean = dReadIniFloat(ini, section, "SPAccelMean", SPAccelMean);
+    SPGyroMean = dReadIniFloat(ini, section, "SPGyroMean", SPGyroMean);
+    SPAccelStdDev = dReadIniFloat(ini, section, "SPAccelStdDev", SPAccelStdDev);
+    SPGyroStdDev = dReadIniFloat(ini, section, "SPGyroStdDev", SPGyroStdDev);
 }
 
 double TMovementThresholdSettings::dGetNSAccelMean() const {
@@ -131,16 +116,16 @@ double TMovementThresholdSettings::dGetSPGyroStdDev() const {
 }
 
 int32_t TMovementThresholdSettings::iGetNSAccelMeanCounts() const {
-    return truncCounts(dGetNSAccelMean() * ACCEL_COUNTS);
+    return iTruncToInt32(dGetNSAccelMean() * ACCEL_COUNTS);
 }
 int32_t TMovementThresholdSettings::iGetNSAccelStdDevCounts() const {
-    return truncCounts(dGetNSAccelStdDev() * ACCEL_COUNTS);
+    return iTruncToInt32(dGetNSAccelStdDev() * ACCEL_COUNTS);
 }
 int32_t TMovementThresholdSettings::iGetNSGyroMeanCounts() const {
-    return truncCounts(dGetNSGyroMean() * GYRO_COUNTS);
+    return iTruncToInt32(dGetNSGyroMean() * GYRO_COUNTS);
 }
 int32_t TMovementThresholdSettings::iGetNSGyroStdDevCounts() const {
-    return truncCounts(dGetNSGyroStdDev() * GYRO_COUNTS);
+    return iTruncToInt32(dGetNSGyroStdDev() * GYRO_COUNTS);
 }
 
 // ---- TMovementProfileSettings ----

@@ -1,7 +1,7 @@
 #include "DeviceLibrary/DeviceSettings/OffsetSettings.h"
 
-#include "DeviceLibrary/DeviceSettings/SettingsJson.h"
 #include "DeviceLibrary/Support/MXLock.h"
+#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 
@@ -59,9 +59,9 @@ void TOffsetSettings::vSetDefaults() {
 
 void TOffsetSettings::vWriteJson(plat::JsonObject& obj) const {
     TMXLock lock(m_mutex);
-    settings_json::vAddDouble(obj, "ToolFaceOffset", ToolFaceOffset.dGetValue());
-    settings_json::vAddDouble(obj, "InclinationOffset", InclinationOffset.dGetValue());
-    settings_json::vAddDouble(obj, "AzimuthOffset", AzimuthOffset.dGetValue());
+    vAddJSONReal(obj, "ToolFaceOffset", ToolFaceOffset.dGetValue());
+    vAddJSONReal(obj, "InclinationOffset", InclinationOffset.dGetValue());
+    vAddJSONReal(obj, "AzimuthOffset", AzimuthOffset.dGetValue());
 }
 
 void TOffsetSettings::vReadJson(const plat::JsonValue* value) {
@@ -73,7 +73,7 @@ void TOffsetSettings::vReadJson(const plat::JsonValue* value) {
                  {"InclinationOffset", InclinationOffset},
                  {"AzimuthOffset", AzimuthOffset}};
     for (const auto& item : items) {
-        item.offset.vSetPendingValue(settings_json::dReadDouble(item.key, value));
+        item.offset.vSetPendingValue(dReadJSONDouble(item.key, value));
         item.offset.vApply();
     }
 }

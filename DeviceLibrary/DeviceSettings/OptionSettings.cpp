@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "DeviceLibrary/DeviceSettings/SettingsJson.h"
 #include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
 #include "DeviceLibrary/Support/MXLock.h"
+#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/DateTime.h"
 #include "Platform/Dialogs.h"
 #include "Platform/IniFile.h"
@@ -51,7 +51,7 @@ void TOptionSettings::vWriteJson(plat::JsonObject& obj) const {
 }
 
 bool TOptionSettings::bReadJson(const plat::JsonValue* value) {
-    const std::string name = settings_json::sReadString("Name", value);
+    const std::string name = sReadJSONString("Name", value);
     const std::string problem = sCheckSurveyName(name);
     if (!problem.empty()) {
         settings_notice::vLogWarning("Survey name in the data file refused: " + problem, __FILE__, __LINE__);

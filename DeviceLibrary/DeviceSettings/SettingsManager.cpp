@@ -6,12 +6,12 @@
 #include "DeviceLibrary/DeviceSettings/MeasurementSettings.h"
 #include "DeviceLibrary/DeviceSettings/OffsetSettings.h"
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
-#include "DeviceLibrary/DeviceSettings/SettingsJson.h"
 #include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
 #include "DeviceLibrary/DeviceSettings/TestingSettings.h"
 #include "DeviceLibrary/DeviceSettings/TimerSettings.h"
 #include "DeviceLibrary/Support/MXLock.h"
+#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/Dialogs.h"
 #include "Platform/IniFile.h"
 #include "Platform/Json.h"
@@ -121,8 +121,7 @@ bool TSettingsManager::bReadJson(const plat::JsonObject& root) {
         if (block == nullptr)
             return false;
     }
-    if (settings_json::sReadString("Vendrake", block) != "Tools" ||
-        settings_json::sReadString("North Seeker", block) != "2D")
+    if (sReadJSONString("Vendrake", block) != "Tools" || sReadJSONString("North Seeker", block) != "2D")
         return false;
     DisplaySettings->vReadJson(block);
     OffsetSettings->vReadJson(block);

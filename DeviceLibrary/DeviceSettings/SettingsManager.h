@@ -44,6 +44,9 @@ public:
     std::string sGetSettingsIniPath() const;
 
     void vWriteJson(plat::JsonObject& root) const;
+    /// Reads the "Settings" block. An unsafe survey name in it is refused
+    /// and the operator told on the GUI thread while this caller waits: call
+    /// it with no data mutex held.
     bool bReadJson(const plat::JsonObject& root);
 
     // Effective measurement parameters: the expert override where the
@@ -89,6 +92,8 @@ public:
     int32_t iGetNSGyroStdDevCounts() const;
 
     bool bUsePreferredAzimuth() const;
+    /// May ask the operator about overwriting the survey file (on the GUI
+    /// thread, the caller waiting): call it with no data mutex held.
     bool bValidateSettings();
 
     // Owned settings, used directly by the tool operations, windows and the

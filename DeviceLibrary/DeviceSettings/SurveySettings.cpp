@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DeviceLibrary/DeviceSettings/SettingsJson.h"
 #include "DeviceLibrary/Support/MXLock.h"
+#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/IniFile.h"
 #include "Platform/Json.h"
 #include "Platform/Paths.h"
@@ -343,8 +343,10 @@ void TSurveySettings::vLoadIni(const plat::IniFile& ini) {
     Measurement->vLoadIni(ini);
     Profiles->vLoadProfiles(
         plat::path::excludeTrailingDelimiter(plat::path::extractFilePath(ini.fileName())));
+    // Only Vertical (0) and Horizontal (1) exist, as vSetHorizontal keeps it:
+    // any other number would be written to no data file's "Orientation".
     OrientationSelect =
-        static_cast<int16_t>(ini.readInteger("ConventionSelect", "OrientationSelect", OrientationSelect));
+        ini.readInteger("ConventionSelect", "OrientationSelect", OrientationSelect) == 1 ? 1 : 0;
     AccelTypeSelect = ini.readInteger("ConventionSelect", "AccelTypeSelect", AccelTypeSelect);
     // The sampling rate is answered to the tool as two digits.
     SamplingRate = std::clamp(ini.readInteger("Testing", "SamplingRate", SamplingRate), SAMPLING_RATE_LOW,
@@ -363,21 +365,32 @@ void TSurveySettings::vWriteJson(plat::JsonObject& obj) const {
 }
 
 bool TSurveySettings::bReadJson(const plat::JsonValue* value) {
-    const std::string orientation = settings_json::sReadString("Orientation", value);
-    const std::string inputLat = settings_json::sReadString("InputLat", value);
-    const std::string inputAzimuth = settings_json::sReadString("InputStartingAzimuth", value);
+    const std::string orientation = sReadJSONString("Orientation", value);
+    const std::string inputLat = sReadJSONString("InputLat", value);
+    const std::string inputAzimuth = sReadJSONString("InputStartingAzimuth", value);
     if (orientation.empty())
         return false;
     vSetHorizontal(orientation == "Horizontal");
+    // The typed texts came from a computer whose number format may differ
+    // from this one's: a text this one does not parse is read with a point
+    // or a comma, as the other number values of the file are.
     double v = 0.0;
     if (!inputLat.empty()) {
-        bSetLatitudeText(inputLat);
-    } else if (plat::tryStrToFloat(settings_json::sReadString("Latitude", value), v)) {
+        if (!bSetLatitudeText(inputLat) && bTryJSONTextToDouble(inputLat, v) &&
+            bSetLatitude(v * DEG_TO_RAD)) {
+            TMXLock lock(m_mutex);
+            InputLat = inputLat;
+        }
+    } else if (bTryJSONTextToDouble(sReadJSONString("Latitude", value), v)) {
         bSetLatitude(v); // older files keep radians
     }
     if (!inputAzimuth.empty()) {
-        bSetStartingAzimuthText(inputAzimuth);
-    } else if (plat::tryStrToFloat(settings_json::sReadString("Starting Azimuth", value), v)) {
+        if (!bSetStartingAzimuthText(inputAzimuth) && bTryJSONTextToDouble(inputAzimuth, v)) {
+            bSetStartingAzimuth(v * DEG_TO_RAD);
+            TMXLock lock(m_mutex);
+            InputStartingAzimuth = inputAzimuth;
+        }
+    } else if (bTryJSONTextToDouble(sReadJSONString("Starting Azimuth", value), v)) {
         bSetStartingAzimuth(v);
     }
     return bIsLatitudeSet();

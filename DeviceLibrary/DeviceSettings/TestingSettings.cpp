@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 
+#include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
@@ -40,13 +41,13 @@ void TTestingSettings::vSetDefaults() {
 void TTestingSettings::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_mutex);
     ini.writeInteger("Testing", "RetryCount", RetryCount);
-    ini.writeFloat("Testing", "ContRefThresh", ContRefThresh);
+    vWriteIniFloat(ini, "Testing", "ContRefThresh", ContRefThresh);
 }
 
 void TTestingSettings::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_mutex);
     RetryCount = ini.readInteger("Testing", "RetryCount", RetryCount);
-    ContRefThresh = ini.readFloat("Testing", "ContRefThresh", ContRefThresh);
+    ContRefThresh = dReadIniFloat(ini, "Testing", "ContRefThresh", ContRefThresh);
 }
 
 int32_t TTestingSettings::iLeadingInt(const std::string& text) {

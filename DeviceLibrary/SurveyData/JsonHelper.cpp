@@ -22,7 +22,9 @@ bool bTryJSONTextToDouble(std::string_view text, double& out) {
 }
 
 std::string sReadJSONValueString(const plat::JsonValue* value) {
-    if (value == nullptr || value->isNull())
+    // An object or an array holds no text of its own: it reads as empty, as a
+    // missing value does, so its JSON text never becomes a name or a comment.
+    if (value == nullptr || value->isNull() || value->isObject() || value->isArray())
         return {};
     // Strings come back decoded, so a text with quotes or backslashes survives
     // any number of save and load cycles; a number keeps its whole text.

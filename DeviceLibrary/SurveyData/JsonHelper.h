@@ -1,8 +1,10 @@
 #pragma once
 // Readers and writers of the single values in the survey data and check data
-// files. Station objects keep every number as a JSON string holding its text;
-// the readers also take a bare JSON number, and read numbers written with a
-// decimal point or (older files) a decimal comma, whatever the user's format.
+// files: the station objects and the settings block alike. Every number is
+// kept as a JSON string holding its text, always written with a decimal point
+// so that files move between computers of any number format; the readers
+// also take a bare JSON number, and read numbers written with a decimal point
+// or (older files) a decimal comma, whatever the user's format.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +22,8 @@ int32_t iReadJSONInt(std::string_view key, const plat::JsonValue* value);
 /// when missing or not an integer within 32 bits.
 uint32_t iReadJSONUInt(std::string_view key, const plat::JsonValue* value);
 /// The text of `key`'s value: the decoded text of a string value, the text of
-/// a number, "true"/"false" for a boolean; empty when missing or null.
+/// a number, "true"/"false" for a boolean; empty when missing, null, an
+/// object or an array.
 std::string sReadJSONString(std::string_view key, const plat::JsonValue* value);
 /// The text of one pair's value, as `sReadJSONString` gives it.
 std::string sReadJSONPairString(const plat::JsonObject::Pair& pair);

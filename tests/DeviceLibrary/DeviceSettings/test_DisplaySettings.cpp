@@ -2,6 +2,8 @@
 // library's extended formats.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
 #include "Platform/IniFile.h"
 #include "Platform/Json.h"
@@ -158,11 +160,22 @@ TEST(DisplaySettingsEx, iniKeysAfterTheBaseKeysAndMaxSpeedGuard) {
         d.vLoadIni(ini);
         EXPECT_EQ(d.dGetMaxSpeed(), s.loaded) << s.written;
     }
+    // The setter keeps the same guard: the depth view divides by it.
+    d.vSetMaxSpeed(0);
+    EXPECT_EQ(d.dGetMaxSpeed(), 90);
+    d.vSetMaxSpeed(2.5);
+    EXPECT_EQ(d.dGetMaxSpeed(), 2.5);
     ini.writeString("DisplaySettings", "UnixDateStringFormat", "%Y/%m/%d");
     ini.writeInteger("DisplaySettings", "DisplayPrecision", 4);
     d.vLoadIni(ini);
     EXPECT_EQ(d.sGetUnixDateStringFormat(), "%Y/%m/%d");
     EXPECT_EQ(d.iGetPrecision(), 4);
+    // A decimal count outside what the settings window offers is held to it.
+    for (const auto& [written, loaded] : {std::pair{9, 5}, std::pair{-2, 0}, std::pair{5, 5}}) {
+        ini.writeInteger("DisplaySettings", "DisplayPrecision", written);
+        d.vLoadIni(ini);
+        EXPECT_EQ(d.iGetPrecision(), loaded) << written;
+    }
     d.vSetDefaults();
     EXPECT_EQ(d.sGetUnixDateStringFormat(), "%y-%m-%d");
     EXPECT_EQ(d.dGetMaxSpeed(), 60.0);

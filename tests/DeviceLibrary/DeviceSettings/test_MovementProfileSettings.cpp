@@ -6,6 +6,7 @@
 #include "Platform/Exceptions.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
+#include "Platform/Text.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -31,6 +32,27 @@ TEST_F(ProfileFile, noFileCreatesDefaultProfileAndSelectsIt) {
     EXPECT_FALSE(ini.sectionExists("LastSelectedProfile")); // written only by the next save
     p.vSaveProfiles();
     EXPECT_EQ(ini.readString("LastSelectedProfile", "Name", ""), "Default");
+}
+
+TEST_F(ProfileFile, valuesAreWrittenWithAPointWhateverTheNumberFormat) {
+    // The file outlives a change of the user's number format: written with a
+    // point under a decimal comma, and a file written under a comma still
+    // reads under a point.
+    {
+        plat::ScopedDecimalSeparator comma(',');
+        TMovementProfileSettings p;
+        p.vLoadProfiles(dir.path());
+        p.vSaveProfiles();
+        EXPECT_EQ(ini.readString("Default", "SPAccelMean", ""), "0.003");
+        EXPECT_EQ(ini.readString("Default", "NSAccelMean", ""), "0.25");
+    }
+    ini.writeString("C", "NSAccelMeanDefault", "0,5");
+    ini.writeString("C", "SPGyroMean", "0.125");
+    plat::ScopedDecimalSeparator point('.');
+    TMovementProfileSettings q;
+    q.vLoadProfiles(dir.path());
+    EXPECT_EQ(q.GetProfiles().at("C").dGetNSAccelMean(), 0.5);
+    EXPECT_EQ(q.GetProfiles().at("C").dGetSPGyroMean(), 0.125);
 }
 
 TEST_F(ProfileFile, northSeekingValuesReadFromSuffixedKeysOnly) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
+#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/IniFile.h"
 #include "Platform/Json.h"
 #include "Platform/Paths.h"
@@ -133,16 +134,21 @@ TEST(SurveySettings, iniRoundTripAndLoadClamps) {
     EXPECT_EQ(t.iGetSearchForward(), 42);
 
     // Values that reach the tool's fixed-width answers are held to range;
-    // the orientation is taken as written.
+    // the orientation is Vertical or Horizontal, as the setter keeps it.
     const struct {
         const char* section;
         const char* key;
         int written;
         int loaded;
-    } cases[] = {{"Testing", "SamplingRate", 500, 62},           {"Testing", "SamplingRate", 3, 10},
-                 {"MemorySurvey", "MinRestTime", 1, 5},          {"MemorySurvey", "MinRestTime", 300, 30},
-                 {"MemorySurvey", "MaxReadings", 250, 99},       {"MemorySurvey", "MaxReadings", -4, 0},
-                 {"ConventionSelect", "OrientationSelect", 7, 7}};
+    } cases[] = {{"Testing", "SamplingRate", 500, 62},
+                 {"Testing", "SamplingRate", 3, 10},
+                 {"MemorySurvey", "MinRestTime", 1, 5},
+                 {"MemorySurvey", "MinRestTime", 300, 30},
+                 {"MemorySurvey", "MaxReadings", 250, 99},
+                 {"MemorySurvey", "MaxReadings", -4, 0},
+                 {"ConventionSelect", "OrientationSelect", 7, 0},
+                 {"ConventionSelect", "OrientationSelect", -1, 0},
+                 {"ConventionSelect", "OrientationSelect", 1, 1}};
     for (const auto& c : cases) {
         ini.writeInteger(c.section, c.key, c.written);
         t.vLoadIni(ini);
@@ -191,12 +197,46 @@ TEST(SurveySettings, jsonRoundTripAndOlderKeys) {
     // Without a latitude the block reads but reports false.
     TSurveySettings w;
     EXPECT_FALSE(w.bReadJson(parse(R"({"Orientation":"Vertical"})").get()));
-    // Another orientation value writes no "Orientation".
+    // An orientation number typed into the ini loads as Vertical, so the
+    // data file still carries "Orientation" and its survey part reads back.
     kvtest::TempDir dir;
     plat::IniFile ini(dir.file("o.ini"));
     ini.writeInteger("ConventionSelect", "OrientationSelect", 5);
     w.vLoadIni(ini);
-    plat::JsonObject none;
-    w.vWriteJson(none);
-    EXPECT_EQ(none.get("Orientation"), nullptr);
+    w.bSetLatitudeText("12");
+    plat::JsonObject written;
+    w.vWriteJson(written);
+    EXPECT_EQ(sReadJSONString("Orientation", &written), "Vertical");
+    TSurveySettings x;
+    EXPECT_TRUE(x.bReadJson(&written));
+    EXPECT_DOUBLE_EQ(x.dGetLatitude(), w.dGetLatitude());
+}
+
+TEST(SurveySettings, typedTextsFromAnotherNumberFormatStillRead) {
+    // The typed texts travel in the file as typed; a computer with the other
+    // decimal separator still takes the value and keeps the text.
+    const struct {
+        char userSeparator;
+        const char* json;
+        double latitudeDegrees, azimuthDegrees;
+    } cases[] = {
+        {',', R"({"Orientation":"Horizontal","InputLat":"51.5","InputStartingAzimuth":"123.25"})", 51.5,
+         123.25},
+        {'.', R"({"Orientation":"Horizontal","InputLat":"51,5","InputStartingAzimuth":"123,25"})", 51.5,
+         123.25},
+        {',', R"({"Orientation":"Vertical","Latitude":"0.5","Starting Azimuth":"1,25"})",
+         0.5 / TSurveySettings::DEG_TO_RAD, 1.25 / TSurveySettings::DEG_TO_RAD},
+    };
+    for (const auto& c : cases) {
+        plat::ScopedDecimalSeparator sep(c.userSeparator);
+        TSurveySettings s;
+        EXPECT_TRUE(s.bReadJson(parse(c.json).get())) << c.json;
+        EXPECT_NEAR(s.dGetLatitude(), c.latitudeDegrees * TSurveySettings::DEG_TO_RAD, 1e-12) << c.json;
+        EXPECT_NEAR(s.dGetStartingAzimuth(), c.azimuthDegrees * TSurveySettings::DEG_TO_RAD, 1e-12) << c.json;
+        if (std::string(c.json).find("InputLat") != std::string::npos) {
+            EXPECT_EQ(s.sGetInputLat(), parse(c.json)->get("InputLat")->value()) << c.json;
+            EXPECT_EQ(s.sGetInputStartingAzimuth(), parse(c.json)->get("InputStartingAzimuth")->value())
+                << c.json;
+        }
+    }
 }

@@ -156,14 +156,27 @@ TEST(OffsetSettings, valuesTextsAndJson) {
     EXPECT_EQ(p.InclinationOffset.dGetValue(), 0.125);
 
     {
+        // Files move between computers: a point whatever the user's format,
+        // and an older file written under a decimal comma still reads.
         plat::ScopedDecimalSeparator comma(',');
         plat::JsonObject c;
         p.vWriteJson(c);
         EXPECT_EQ(c.toString(),
-                  R"({"ToolFaceOffset":"0,25","InclinationOffset":"0,125","AzimuthOffset":"0"})");
+                  R"({"ToolFaceOffset":"0.25","InclinationOffset":"0.125","AzimuthOffset":"0"})");
         TOffsetSettings q;
         q.vReadJson(&c);
         EXPECT_EQ(q.ToolFaceOffset.dGetValue(), 0.25);
+        auto older = plat::parseJsonObject(R"({"ToolFaceOffset":"0,5","AzimuthOffset":"1.5"})");
+        q.vReadJson(older.get());
+        EXPECT_EQ(q.ToolFaceOffset.dGetValue(), 0.5);
+        EXPECT_EQ(q.AzimuthOffset.dGetValue(), 1.5);
+    }
+    {
+        plat::ScopedDecimalSeparator point('.');
+        auto older = plat::parseJsonObject(R"({"ToolFaceOffset":"0,5"})");
+        TOffsetSettings q;
+        q.vReadJson(older.get());
+        EXPECT_EQ(q.ToolFaceOffset.dGetValue(), 0.5);
     }
     p.vSetDefaults();
     EXPECT_EQ(p.ToolFaceOffset.sGetValueText(), "Not Set");

@@ -100,6 +100,10 @@ TEST(JsonHelper, readString_decodesAndHandlesOtherKinds) {
     EXPECT_EQ(sReadJSONString("missing", obj.get()), "");
     EXPECT_EQ(sReadJSONString("S", nullptr), "");
     EXPECT_EQ(sReadJSONPairString(obj->pairs()[0]), "a \"quoted\" C:\\path\nline");
+    // Containers have no text of their own: their JSON never becomes a name.
+    auto containers = parse(R"({"O":{"a":"b"},"A":["x"]})");
+    EXPECT_EQ(sReadJSONString("O", containers.get()), "");
+    EXPECT_EQ(sReadJSONString("A", containers.get()), "");
 }
 
 TEST(JsonHelper, commentWithQuotesAndBackslashes_survivesRepeatedSaveAndLoad) {
