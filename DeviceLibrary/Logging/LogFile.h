@@ -18,8 +18,11 @@ public:
     static constexpr int32_t DEFAULT_MAX_FILE_SIZE = 10000000;
     /// More waiting lines than this after a pop discard the whole queue.
     static constexpr size_t MAX_WAITING_LINES = 1000;
-    /// How long a terminated writer goes on writing lines still queued.
-    static constexpr int DRAIN_LIMIT_MS = 2000;
+    /// How long a terminated writer goes on writing lines still queued. A
+    /// full backlog (about 1,000 lines) takes well under a second even on a
+    /// busy machine; the bound only stops a stalled file system from holding
+    /// up the shutdown.
+    static constexpr int DRAIN_LIMIT_MS = 5000;
 
     /// Suspended: nothing is written until vOpen; lines may be queued already.
     TLogFile();

@@ -9,6 +9,7 @@
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Paths.h"
+#include "Platform/Text.h"
 #include "Platform/ZipWriter.h"
 
 namespace {
@@ -62,7 +63,8 @@ void TLogManager::vStartLogs(const std::string& folder, bool packets, bool commu
     plat::forceDirectories(logsFolder);
 
     const std::string day = plat::formatDateTime(DAY_FORMAT, plat::now());
-    const std::string stars(m_sProgramFileName.size(), '*');
+    // As many stars as the name has characters (not bytes).
+    const std::string stars(plat::utf8Length(m_sProgramFileName), '*');
     auto start = [&](TLogFile& log, const char* ending) {
         log.vOpen(plat::path::combine(logsFolder, day + ending));
         log.vLogRaw(m_sProgramFileName);

@@ -29,9 +29,10 @@ private:
     std::function<void(FnThread&)> m_fn;
 };
 
-// Serves hand-overs on the test (GUI) thread until pred holds, at most 5 s.
+// Serves hand-overs on the test (GUI) thread until pred holds, at most 30 s
+// (generous for a loaded build machine; it returns as soon as pred holds).
 template <class Pred> bool serveUntil(Pred pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -1,12 +1,17 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
+
+#include "Platform/GuiDispatcher.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +71,18 @@ void writeAll(const std::string& path, const std::string& data) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << data;
+}
+
+void serveUntilDoneOrAbort(const std::atomic<bool>& done, int limitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done.load()) {
+        plat::GuiDispatcher::instance().serve();
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "worker thread hangs; aborting the test run\n");
+            std::abort();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace kvtest

@@ -2,6 +2,7 @@
 // Helpers shared by the tests: temporary folders under the test run's own
 // scratch root (never the real home folder).
 
+#include <atomic>
 #include <string>
 
 namespace kvtest {
@@ -27,6 +28,12 @@ private:
 /// Sets HOME, XDG_* and KOLVEXER_DATA_DIR to folders under a new scratch
 /// root; called once by the test mains before anything else runs.
 void isolateEnvironment();
+
+/// Serves GUI-thread hand-overs until done is set: a worker that has
+/// overrun its test's limit may still be waiting for us and must not be left
+/// hanging. A worker still running after limitMs more ends the test process
+/// with a message, so the test run can never hang.
+void serveUntilDoneOrAbort(const std::atomic<bool>& done, int limitMs = 30000);
 
 /// Reads a whole file (empty when missing).
 std::string readAll(const std::string& path);

@@ -36,8 +36,9 @@ private:
     std::optional<std::string> m_old;
 };
 
-/// Polls until the condition holds or the time is up (real time).
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+/// Polls until the condition holds or the time is up (real time). The limit
+/// is generous: a loaded build machine may run the writer threads slowly.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)

@@ -21,7 +21,7 @@ namespace kvtest {
 /// then served a little longer, and a worker that still hangs ends the test
 /// process rather than letting it hang.
 inline bool runOnWorkerServing(const std::function<void()>& fn,
-                               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                               std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
         fn();

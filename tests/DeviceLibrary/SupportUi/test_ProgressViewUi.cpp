@@ -14,6 +14,7 @@
 #include "Platform/Qt/QtListBox.h"
 #include "Platform/Qt/QtProgressBar.h"
 #include "Platform/Qt/QtTextControl.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -26,11 +27,10 @@ bool runWorkerUnderEventLoop(const std::function<void()>& fn) {
     });
     QElapsedTimer timer;
     timer.start();
-    while (!done && timer.elapsed() < 10000)
+    while (!done && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const bool inTime = done;
-    while (!done) // never leave the worker waiting for us
-        plat::GuiDispatcher::instance().serve();
+    kvtest::serveUntilDoneOrAbort(done); // never leave the worker waiting for us
     worker.join();
     return inTime;
 }

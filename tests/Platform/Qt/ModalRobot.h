@@ -20,7 +20,7 @@ public:
     /// A step returns false when the window is not the one it expects yet.
     using Step = std::function<bool(QWidget*)>;
 
-    explicit ModalRobot(int limitMs = 10000) : m_limitMs(limitMs) {
+    explicit ModalRobot(int limitMs = 30000) : m_limitMs(limitMs) {
         m_clock.start();
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });

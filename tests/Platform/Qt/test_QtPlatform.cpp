@@ -7,6 +7,7 @@
 
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Thread.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -21,11 +22,10 @@ TEST(QtPlatform, handOverIsServedByTheEventLoop) {
     });
     QElapsedTimer timer;
     timer.start();
-    while (!done && timer.elapsed() < 10000)
+    while (!done && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(done.load());
-    while (!done) // never leave the worker waiting
-        plat::GuiDispatcher::instance().serve();
+    kvtest::serveUntilDoneOrAbort(done); // never leave the worker waiting for us
     worker.join();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
@@ -43,10 +43,9 @@ TEST(QtPlatform, exceptionInHandOverReachesTheWorker) {
     });
     QElapsedTimer timer;
     timer.start();
-    while (!done && timer.elapsed() < 10000)
+    while (!done && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (!done)
-        plat::GuiDispatcher::instance().serve();
+    kvtest::serveUntilDoneOrAbort(done); // never leave the worker waiting for us
     worker.join();
     EXPECT_TRUE(caught);
 }

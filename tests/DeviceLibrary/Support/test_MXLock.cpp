@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "DeviceLibrary/Support/MXLock.h"
+
+namespace {
+
+/// Whether another thread could take the mutex right now.
+bool freeForOthers(TMutex& mutex) {
+    return std::async(std::launch::async,
+                      [&mutex] {
+                          if (!mutex.TryAcquire())
+                              return false;
+                          mutex.Release();
+                          return true;
+                      })
+        .get();
+}
+
+TEST(MXLock, holderMayLockAgainAndOthersWaitUntilTheLastRelease) {
+    TMutex mutex;
+    {
+        TMXLock outer(mutex);
+        {
+            TMXLock inner(mutex); // re-entrant: must not block
+            EXPECT_FALSE(freeForOthers(mutex));
+        }
+        EXPECT_FALSE(freeForOthers(mutex)) << "the outer lock still holds it";
+    }
+    EXPECT_TRUE(freeForOthers(mutex));
+}
+
+TEST(MXLock, earlyReleaseIsNotRepeatedByTheDestructor) {
+    TMutex mutex;
+    TMXLock outer(mutex);
+    {
+        TMXLock inner(mutex);
+        inner.vRelease();
+        inner.vRelease(); // nothing left to release
+        EXPECT_FALSE(freeForOthers(mutex));
+    } // the destructor must not release the outer lock's hold
+    EXPECT_FALSE(freeForOthers(mutex));
+    outer.vRelease();
+    EXPECT_TRUE(freeForOthers(mutex));
+}
+
+TEST(MXLock, nullMutexIsNoLock) {
+    TMXLock lock(static_cast<TMutex*>(nullptr));
+    lock.vRelease();
+    SUCCEED();
+}
+
+} // namespace
