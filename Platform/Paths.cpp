@@ -1,6 +1,7 @@
 #include "Platform/Paths.h"
 
 #include "KvVersion.h"
+#include "Platform/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,24 +48,6 @@ std::string homeFolder() {
     return (h && *h) ? std::string(h) : std::string("/");
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 std::string decodeUtf16(std::string_view b, bool bigEndian) {
     std::string out;
     out.reserve(b.size());
@@ -88,7 +71,7 @@ std::string decodeUtf16(std::string_view b, bool bigEndian) {
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             u = 0xFFFD;
         }
-        appendUtf8(out, u);
+        plat::appendUtf8(out, u);
     }
     return out;
 }
@@ -326,7 +309,7 @@ std::string decodeText(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char c : bytes)
-        appendUtf8(out, static_cast<unsigned char>(c));
+        plat::appendUtf8(out, static_cast<unsigned char>(c));
     return out;
 }
 

@@ -72,5 +72,7 @@ bool sameValue(double a, double b, double eps = 0);
 std::string utf8Truncate(std::string_view s, size_t maxBytes);
 /// Number of characters (code points) of a UTF-8 text.
 size_t utf8Length(std::string_view s);
+/// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, uint32_t codePoint);
 
 } // namespace plat

@@ -27,6 +27,11 @@ void FakeFtdiApi::setFailure(Call call, bool fail) {
         m_failing.erase(call);
 }
 
+void FakeFtdiApi::refuseOpen(const std::string& serial) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refused.insert(serial);
+}
+
 void FakeFtdiApi::unplug() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_unplugged = true;
@@ -120,7 +125,7 @@ int FakeFtdiApi::openBySerialNumber(const std::string& serial, FtdiHandle& handl
         return FTDI_DEVICE_NOT_OPENED;
     for (size_t i = 0; i < m_devices.size(); ++i) {
         if (m_devices[i].info.serialNumber == serial) {
-            if (m_devices[i].info.flags & 1u)
+            if ((m_devices[i].info.flags & 1u) || m_refused.count(serial))
                 return FTDI_DEVICE_NOT_OPENED;
             m_openIndex = static_cast<int>(i);
             m_unplugged = false;

@@ -45,6 +45,9 @@ public:
     /// Makes every later call of that kind fail (status FTDI_IO_ERROR), or
     /// succeed again.
     void setFailure(Call call, bool fail = true);
+    /// The driver refuses to open that device although the list does not
+    /// flag it (claimed by another process, as libusb reports it).
+    void refuseOpen(const std::string& serial);
     /// Removes the open device (comm-state fails, reads fail).
     void unplug();
 
@@ -86,6 +89,7 @@ private:
     std::vector<Device> m_devices;
     std::vector<FtdiDeviceInfo> m_snapshot;
     std::set<Call> m_failing;
+    std::set<std::string> m_refused;
     std::map<Call, int> m_calls;
     std::deque<uint8_t> m_rx;
     std::string m_written;
