@@ -1,5 +1,6 @@
 #include "tools/sim/ForwardModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>

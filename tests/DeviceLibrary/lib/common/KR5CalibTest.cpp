@@ -6,7 +6,9 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "CalTestFiles.h"
 #include "DeviceLibrary/lib/common/CalibrationData.h"
@@ -215,23 +217,93 @@ TEST_F(CalFileTest, crlfLinesReadTheSameRecord) {
     EXPECT_EQ(bytesOf(lf), bytesOf(crlf));
 }
 
+namespace {
+
+/// Compiles de_DE.UTF-8 into dir/de_DE.UTF-8 with localedef (bounded by
+/// timeout). False when localedef or its German sources are missing.
+bool bCompileGermanLocale(const std::string& dir, std::string& why) {
+    if (std::system("command -v localedef >/dev/null 2>&1") != 0) {
+        why = "localedef is not installed";
+        return false;
+    }
+    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) {
+        why = "the de_DE locale source is not installed";
+        return false;
+    }
+    const std::string command =
+        "timeout 120 localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        why = "localedef failed: " + command;
+        return false;
+    }
+    return true;
+}
+
+/// Switches LC_NUMERIC to a locale found under LOCPATH = dir for its
+/// lifetime, then restores the previous locale and LOCPATH.
+class TScopedNumericLocale {
+public:
+    TScopedNumericLocale(const std::string& dir, const char* name)
+        : m_old(std::setlocale(LC_NUMERIC, nullptr)) {
+        if (const char* p = std::getenv("LOCPATH")) {
+            m_hadLocPath = true;
+            m_oldLocPath = p;
+        }
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        m_switched = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~TScopedNumericLocale() {
+        std::setlocale(LC_NUMERIC, m_old.c_str());
+        if (m_hadLocPath)
+            ::setenv("LOCPATH", m_oldLocPath.c_str(), 1);
+        else
+            ::unsetenv("LOCPATH");
+    }
+    TScopedNumericLocale(const TScopedNumericLocale&) = delete;
+    TScopedNumericLocale& operator=(const TScopedNumericLocale&) = delete;
+    bool bSwitched() const { return m_switched; }
+
+private:
+    std::string m_old;
+    bool m_hadLocPath = false;
+    std::string m_oldLocPath;
+    bool m_switched = false;
+};
+
+} // namespace
+
 TEST_F(CalFileTest, aDecimalCommaLocaleReadsTheSameRecord) {
     const std::string text = makeCalText();
     CALIBRATION_DATA plain, localised;
     ASSERT_EQ(readText(text, plain), 0);
-    const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    bool switched = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name)) {
-            switched = true;
-            break;
-        }
-    if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    const int rc = readText(text, localised);
-    std::setlocale(LC_NUMERIC, old.c_str());
-    ASSERT_EQ(rc, 0);
+
+    // The German locale is compiled for the test, so that it runs wherever
+    // localedef is present and not only where the locale is installed.
+    const std::string localeDir = m_dir.file("locales");
+    std::filesystem::create_directories(localeDir);
+    std::string why;
+    if (!bCompileGermanLocale(localeDir, why))
+        GTEST_SKIP() << why;
+
+    TScopedNumericLocale german(localeDir, "de_DE.UTF-8");
+    ASSERT_TRUE(german.bSwitched()) << "the compiled locale was not accepted";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale must have a decimal comma";
+
+    ASSERT_EQ(readText(text, localised), 0);
     EXPECT_EQ(bytesOf(plain), bytesOf(localised));
+    EXPECT_EQ(localised.fGetVersion(), 2.5f);
+    EXPECT_EQ(localised.dGetDouble(1420), -89.05);
+
+    // The comparison's texts keep the decimal point too.
+    CALIBRATION_DATA older = localised;
+    older.vSetVersion(2.0f);
+    std::string diff;
+    EXPECT_EQ(iCompareCalibration(localised, older, diff), 3);
+    EXPECT_EQ(diff, "Calibration versions differ: 2.50:2.00");
+    older = localised;
+    older.vSetAccelOffset(0, 1.5);
+    EXPECT_EQ(iCompareCalibration(localised, older, diff), 3);
+    EXPECT_EQ(diff, "Accelerometer offset differs: [0] 4.225000000E+02:1.500000000E+00");
 }
 
 TEST_F(CalFileTest, calbTwinWrittenFromTheTextReadsBackToTheSameRecord) {

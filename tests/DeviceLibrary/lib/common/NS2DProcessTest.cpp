@@ -196,14 +196,34 @@ TEST(NSSolutionTest, noisyReadingsStayCloseAndReportAFit) {
 }
 
 TEST(NSSolutionTest, aStartTableThatMissesTheGlobalMinimumShowsInTheFit) {
-    // For this orientation every start of the 7-entry table settles in the
-    // same local minimum; the solution is wrong and its result fit says so.
+    // Near horizontal the two cross-axis gyros see mostly the east-west part
+    // of north; the along-axis part enters only scaled by cos(inclination),
+    // so the cost has a second, shallow minimum near the mirror azimuth
+    // 180 - A. For these orientations every start of the 7-entry table, with
+    // its restarts, settles there: the search as specified gives an azimuth
+    // about 88 degrees off, and only the result fit (about 2.5) shows it.
+    // The readings are not at fault: the true north vector costs nothing.
     const CALIBRATION_DATA cal = kvsim::makeTestCalibration();
-    const Case c{30.0, 135.0, 80.0, -120.0, 0};
-    const Solved r = solve(cal, c);
-    ASSERT_EQ(r.result, 0);
-    EXPECT_GT(r.sample.resultFit, 1.0);
-    EXPECT_GT(angleDiff(r.sample.azimuth, 135.0 * D) / D, 10.0);
+    const Case cases[] = {{30.0, 135.0, 80.0, -120.0, 0}, {30.0, -45.0, 80.0, 60.0, 0}};
+    for (const Case& c : cases) {
+        const Solved r = solve(cal, c);
+        ASSERT_EQ(r.result, 0) << describe(c);
+        EXPECT_NEAR(r.sample.resultFit, 2.54, 0.01) << describe(c);
+        const double mirror = (180.0 - c.azimuth) * D;
+        EXPECT_GT(angleDiff(r.sample.azimuth, c.azimuth * D) / D, 80.0) << describe(c);
+        EXPECT_LT(angleDiff(r.sample.azimuth, mirror) / D, 3.0) << describe(c);
+
+        // The same readings with the process stopped at the truth: north in
+        // the solution frame (indexer at 0) is (z, y, -x) of the tool frame.
+        const kvsim::ToolOrientation o{c.azimuth * D, c.inclination * D, c.toolFace * D};
+        const auto raw = kvsim::simulate(cal, c.latitude * D, o, {});
+        const auto record = kvsim::makeGyroDataRecord(raw);
+        SAMPLE_DATA s = r.sample;
+        TNS2DProcess p;
+        ASSERT_EQ(p.iRun(s, cal, c.latitude * D, record.data(), 2, false, 0), 0);
+        const double n[3] = {r.expected.north[2], r.expected.north[1], -r.expected.north[0]};
+        EXPECT_LT(p.dCost(n), 1e-9) << describe(c);
+    }
 }
 
 TEST(NSSolutionTest, hm1CalibrationAndRotatedCosines) {
