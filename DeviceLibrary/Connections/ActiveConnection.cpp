@@ -28,17 +28,20 @@ TActiveConnection::~TActiveConnection() {
     m_pState.reset();
 }
 
+// The transport's own work (open, close, destruction) runs outside the
+// mutex: it notifies the connection-state observer, whose refresh on the GUI
+// thread may ask this object for its transport. The pointer itself is only
+// replaced by the thread that drives the link, so it stays valid meanwhile.
 bool TActiveConnection::bOpen() {
-    TMXLock lock(m_mutex);
-    const bool open = m_pConnection->bOpen();
+    ICommunicator* conn = pGetCommunicator();
+    const bool open = conn->bOpen();
     if (open)
-        m_pConnection->vPurgeRx();
+        conn->vPurgeRx();
     return open;
 }
 
 bool TActiveConnection::bClose() {
-    TMXLock lock(m_mutex);
-    return m_pConnection->bClose();
+    return pGetCommunicator()->bClose();
 }
 
 ICommunicator* TActiveConnection::pGetCommunicator() {
@@ -59,10 +62,13 @@ bool TActiveConnection::bIsSerial() {
 void TActiveConnection::vUseD2XX() {
     if (bIsD2XX())
         return;
-    auto conn = std::make_unique<TD2XXConn>(m_pLog, m_pState.get(), m_pFtdi);
-    TMXLock lock(m_mutex);
-    m_pConnection = std::move(conn);
-    m_pConnection->vPurgeRx();
+    std::unique_ptr<ICommunicator> conn = std::make_unique<TD2XXConn>(m_pLog, m_pState.get(), m_pFtdi);
+    conn->vPurgeRx();
+    {
+        TMXLock lock(m_mutex);
+        m_pConnection.swap(conn);
+    }
+    // conn now holds the old transport, closed as it goes.
 }
 
 void TActiveConnection::vUseSerial(const std::string& portName) {
@@ -75,8 +81,13 @@ void TActiveConnection::vUseSerial(const std::string& portName) {
     auto conn = std::make_unique<TSerialConn>(
         m_pLog, m_pState.get(), m_serialPorts ? m_serialPorts() : std::unique_ptr<plat::ISerialPort>());
     conn->vSetPort(portName);
-    TMXLock lock(m_mutex);
-    m_pConnection = std::move(conn);
+    std::unique_ptr<ICommunicator> old;
+    {
+        TMXLock lock(m_mutex);
+        old = std::move(m_pConnection);
+        m_pConnection = std::move(conn);
+    }
+    // The old transport is closed as it goes, outside the mutex.
 }
 
 void TActiveConnection::vCancelOverride() {

@@ -55,6 +55,7 @@ bool TD2XXConn::bOpen() {
             m_pLog->vLogError("Get Device List Error.", __FILE__, __LINE__);
         return false;
     }
+    bool refused = false;
     for (const auto& device : devices) {
         if (m_pLog)
             m_pLog->vLogInfo("Checking Device: " + device.description, __FILE__, __LINE__);
@@ -70,12 +71,16 @@ bool TD2XXConn::bOpen() {
         }
         plat::FtdiHandle handle = 0;
         if (m_pApi->openBySerialNumber(device.serialNumber, handle) != plat::FTDI_OK || handle == 0) {
-            // The driver refused the device (in use by another process,
-            // unplugged meanwhile, no rights): the open has failed.
-            if (m_pLog)
+            // The driver refused the device (claimed by another process,
+            // unplugged meanwhile, no rights). libusb only learns that a
+            // device is open elsewhere when claiming it fails, so this is
+            // the "open elsewhere" case of the list: try the next device.
+            if (m_pLog) {
                 m_pLog->vLogError("Unable To Open Device: " + device.serialNumber, __FILE__, __LINE__);
-            m_pState->vSetDisconnected();
-            return false;
+                m_pLog->vLogVerbose("Device Already Connected", __FILE__, __LINE__);
+            }
+            refused = true;
+            continue;
         }
         m_handle = handle;
         vConfigureDevice(m_handle);
@@ -87,6 +92,9 @@ bool TD2XXConn::bOpen() {
     }
     if (m_pLog)
         m_pLog->vLogError("No Matches In Device List", __FILE__, __LINE__);
+    // A refused device had set its connection type already; nothing is open.
+    if (refused)
+        m_pState->vSetDisconnected();
     return false;
 }
 

@@ -66,15 +66,21 @@ FtdiApi::Device* FtdiApi::device(FtdiHandle h) {
 }
 
 // Lists every matching device (one record per interface of multi-channel
-// chips) and hands each to fn while the libusb list is still alive.
+// chips) and hands each to fn while the libusb list is still alive. A true
+// answer of fn ends the whole walk at once: ftdi_usb_get_strings() closes the
+// context's USB handle, so once fn has opened a device on ctx no further
+// device may be looked at through it.
 template <typename Fn>
 static int forEachDevice(ftdi_context* ctx, const std::vector<std::pair<uint16_t, uint16_t>>& ids, Fn fn) {
+    bool done = false;
     for (const auto& [vid, pid] : ids) {
+        if (done)
+            break;
         ftdi_device_list* list = nullptr;
         int n = ftdi_usb_find_all(ctx, &list, vid, pid);
         if (n < 0)
             return n;
-        for (ftdi_device_list* p = list; p; p = p->next) {
+        for (ftdi_device_list* p = list; p && !done; p = p->next) {
             char desc[128] = {0};
             char serial[64] = {0};
             if (ftdi_usb_get_strings(ctx, p->dev, nullptr, 0, desc, sizeof desc, serial, sizeof serial) < 0) {
@@ -93,8 +99,10 @@ static int forEachDevice(ftdi_context* ctx, const std::vector<std::pair<uint16_t
                     d.info.description += suffix;
                     d.info.serialNumber += static_cast<char>('A' + i);
                 }
-                if (fn(d))
+                if (fn(d)) {
+                    done = true;
                     break;
+                }
             }
         }
         ftdi_list_free(&list);

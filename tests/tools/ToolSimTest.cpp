@@ -2,6 +2,12 @@
 // behind the fake D2XX driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/Connections/D2XXConn.h"
 #include "DeviceLibrary/Packets/Readers/StatusPacket.h"
@@ -95,6 +101,22 @@ TEST(ToolSimTest, answersOverTheFakeD2XXDriver) {
     EXPECT_TRUE(status.bIsSynchronized());
     TSystemInfoPacket info;
     EXPECT_TRUE(info.bGetPacket(&conn, 1));
+}
+
+// Nobody reads the slave side and the pseudo-terminal's buffer is full: the
+// serving thread must still see the stop request rather than block in a
+// write for ever (a test that fails half-way leaves exactly this behind).
+TEST(PtyHostTest, stopEndsWhileNobodyReadsTheToolsBytes) {
+    kvsim::ToolSim tool;
+    kvsim::PtyHost host(tool);
+    ASSERT_TRUE(host.start()) << host.error();
+    tool.send(std::string(1 << 20, 'x')); // far more than a pty holds
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto stopped = std::async(std::launch::async, [&host] { host.stop(); });
+    if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        std::fprintf(stderr, "PtyHost::stop() blocked in a write\n");
+        std::abort(); // the blocked thread cannot be joined
+    }
 }
 
 } // namespace

@@ -52,6 +52,8 @@ bool PtyHost::start() {
         return false;
     }
     m_slavePath = name;
+    // Writes must never block the serving thread (see run()).
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     // Raw mode on the slave before anyone opens it: no echo, no CR/LF
     // mapping, no flow control, so the bytes pass as they are.
     m_slaveKeep = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -101,13 +103,21 @@ void PtyHost::run() {
                 bytes = std::move(m_out.front().bytes);
                 m_out.pop_front();
             }
+            // The master is non-blocking: when nobody reads the slave and
+            // its buffer is full, wait in short slices so stop() can end us.
             size_t done = 0;
             while (done < bytes.size() && !m_stop) {
                 const ssize_t w = ::write(m_master, bytes.data() + done, bytes.size() - done);
-                if (w > 0)
+                if (w > 0) {
                     done += static_cast<size_t>(w);
-                else if (errno != EAGAIN && errno != EINTR)
+                } else if (w < 0 && errno == EAGAIN) {
+                    pollfd out{m_master, POLLOUT, 0};
+                    ::poll(&out, 1, 5);
+                } else if (w < 0 && errno == EINTR) {
+                    continue;
+                } else {
                     break;
+                }
             }
         }
     }

@@ -18,12 +18,18 @@ TStatusPacket::TStatusPacket(const TStatusPacket& other)
 TStatusPacket::~TStatusPacket() = default;
 
 bool TStatusPacket::bGetPacket(ICommunicator* comm, int tries) {
-    {
-        // ESC always goes out complemented, whatever the link's mode.
-        TConnectionStateRestorer restorer(comm);
-        comm->vSetOnesComplementFlag();
+    // ESC always goes out complemented, whatever the link's mode. Only the
+    // flags are restored: a dialogue that switched the communication log off
+    // keeps it off (a TConnectionStateRestorer would switch it back on).
+    comm->vSaveMode();
+    comm->vSetOnesComplementFlag();
+    try {
         comm->vTxChar(27);
+    } catch (...) {
+        comm->vRestoreMode();
+        throw;
     }
+    comm->vRestoreMode();
     for (int attempt = 0; attempt < tries; ++attempt)
         if (bRxPacket(comm))
             return true;

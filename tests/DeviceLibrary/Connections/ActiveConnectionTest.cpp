@@ -2,6 +2,12 @@
 // state, and the cancel flag.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/Connections/SerialConn.h"
@@ -9,6 +15,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Hardware/FakeFtdiApi.h"
 #include "Platform/Hardware/SerialPort.h"
+#include "DeviceLibrary/Support/Presenter.h"
 
 namespace {
 
@@ -91,6 +98,52 @@ TEST_F(ActiveConnectionTest, cancelOverride_setsTheFlagOfTheSharedState) {
     EXPECT_TRUE(active.pGetState()->bIsCancelled());
     active.vUseSerial("COM1");
     EXPECT_TRUE(active.pGetState()->bIsCancelled());
+}
+
+// The connection presenter's refresh runs on the GUI thread and asks the
+// active connection which transport is current. Opening, closing and
+// switching notify it; none of them may hold the active connection's mutex
+// meanwhile, or the link thread waits for a GUI thread that waits for it.
+class TransportAskingObserver : public IPresenter {
+public:
+    explicit TransportAskingObserver(TActiveConnection& a) : m_active(a) {}
+    void vRefresh() override {
+        ++refreshes;
+        auto done = std::make_shared<std::promise<void>>();
+        auto f = done->get_future();
+        std::thread t([this, done] {
+            m_active.bIsSerial();
+            done->set_value();
+        });
+        if (f.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            deadlocked = true;
+            t.detach();
+        } else {
+            t.join();
+        }
+    }
+    int refreshes = 0;
+    bool deadlocked = false;
+
+private:
+    TActiveConnection& m_active;
+};
+
+TEST_F(ActiveConnectionTest, observerMayAskForTheTransportWhileItChanges) {
+    api->addDevice("VRK 2DNSGyro", "GY1");
+    TransportAskingObserver observer(active);
+    active.pGetState()->vSetObserver(&observer);
+    ASSERT_TRUE(active.bOpen());  // D2XX open: DIRECT, then "connected"
+    active.vUseSerial("COM3");    // the open D2XX closes as it goes
+    ASSERT_TRUE(active.bOpen());  // serial open: UNKNOWN
+    EXPECT_TRUE(active.bClose()); // DISCONNECTED
+    active.vUseD2XX();
+    EXPECT_GE(observer.refreshes, 5);
+    EXPECT_FALSE(observer.deadlocked);
+    active.pGetState()->vClearObserver();
+    // A refresh still blocked when the test ends would touch a dead object.
+    if (observer.deadlocked)
+        std::abort();
 }
 
 } // namespace

@@ -110,6 +110,32 @@ TEST_F(D2XXConnTest, listFailures_andNoMatch_failTheOpen) {
     EXPECT_TRUE(watch.waitFor("No Matches In Device List"));
 }
 
+// libusb cannot flag a device claimed by another process in the list; the
+// refusal of the open stands for the flag, and the next match is tried.
+TEST_F(D2XXConnTest, deviceRefusedByDriver_nextMatchIsOpened) {
+    api->addDevice("VRK 2DNSGyro", "GY1");
+    api->addDevice("VRK Wireline Interface R1", "WL2");
+    api->refuseOpen("GY1");
+    linktest::LogWatch watch(linktest::commsLog());
+    ASSERT_TRUE(conn->bOpen());
+    EXPECT_EQ(api->openedSerial(), "WL2");
+    EXPECT_TRUE(state.bIsModem()) << "the type of the device opened, not of the refused one";
+    EXPECT_EQ(state.iGetModemRevision(), 1);
+    const std::string text = watch.flush();
+    const size_t refused = text.find(":Erro:Unable To Open Device: GY1");
+    ASSERT_NE(refused, std::string::npos) << text;
+    EXPECT_NE(text.find("Device Already Connected", refused), std::string::npos) << text;
+    EXPECT_NE(text.find("Connected to tool", refused), std::string::npos) << text;
+    conn->bClose();
+
+    api->refuseOpen("WL2");
+    EXPECT_FALSE(conn->bOpen()) << "every match refused: a failed open";
+    EXPECT_FALSE(conn->bIsOpen());
+    EXPECT_TRUE(state.bIsUnknown()) << "no type left behind";
+    EXPECT_EQ(state.sGetTypeName(), "UNKNOWN");
+    EXPECT_EQ(state.iGetTimeout(), 2u) << "disconnected, not DIRECT or MODEM";
+}
+
 TEST_F(D2XXConnTest, eachConfigurationStepFailing_logsAndOpens) {
     struct Case {
         Call step;

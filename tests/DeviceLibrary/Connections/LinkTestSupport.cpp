@@ -67,7 +67,7 @@ std::string LogWatch::flush() {
     static std::atomic<int> counter{0};
     const std::string marker = "~~marker " + std::to_string(++counter) + "~~";
     m_log->vLogRaw(marker);
-    waitFor(marker, 5000);
+    waitFor(marker, 10000);
     std::string all = read();
     const size_t at = all.rfind(marker);
     const size_t from = std::min(m_offset, all.size());

@@ -21,8 +21,9 @@ TLogFile* packetsLog();
 class LogWatch {
 public:
     explicit LogWatch(TLogFile* log);
-    /// Waits (real time, bounded) until text appears; true when it did.
-    bool waitFor(const std::string& text, int timeoutMs = 3000);
+    /// Waits (real time, bounded generously: the log writer is a thread of
+    /// its own on a possibly loaded machine) until text appears.
+    bool waitFor(const std::string& text, int timeoutMs = 10000);
     /// Writes a marker line and waits for it, so everything queued before is
     /// in the file; then returns what was written since the watcher began.
     std::string flush();

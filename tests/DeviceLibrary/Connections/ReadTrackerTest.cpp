@@ -57,7 +57,9 @@ TEST_F(ReadTrackerTest, firstByteHasNoInterByteDeadline_laterGapDoes) {
 }
 
 TEST_F(ReadTrackerTest, lateOverallWinsOverSlowBytes) {
+    linktest::LogWatch watch(linktest::commsLog());
     TReadTracker tracker(&state, 10000, 5000);
+    tracker.vSetLog(linktest::commsLog());
     clock.advance(6000);
     tracker.vByteReceived();
     clock.advance(4001); // 10001 overall, 4001 since the byte
@@ -72,6 +74,7 @@ TEST_F(ReadTrackerTest, lateOverallWinsOverSlowBytes) {
             << e.what();
         EXPECT_EQ(e.iGetElapsed(), 10001);
     }
+    EXPECT_TRUE(watch.waitFor(":Erro:Incomplete Read: Last: 7000, Next: 12000, Start: 1000, End: 11000"));
 }
 
 TEST_F(ReadTrackerTest, cancelBeatsEverything_andCountsAsFailure) {

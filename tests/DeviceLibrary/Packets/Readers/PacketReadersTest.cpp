@@ -76,6 +76,17 @@ TEST_F(PacketReadersTest, status_escGoesOutComplemented_evenInPlainMode) {
     EXPECT_EQ(copy.sGetPacketText(), status.sGetPacketText());
 }
 
+TEST_F(PacketReadersTest, status_keepsTheCommunicationLogAsTheCallerLeftIt) {
+    linktest::LogWatch watch(linktest::commsLog());
+    link.vPrefixModeOff();
+    link.vDisableLogging(); // a dialogue that keeps its traffic out of the log
+    TStatusPacket status;
+    EXPECT_TRUE(status.bGetPacket(&link, 1));
+    EXPECT_FALSE(watch.waitFor("LOGGING  ENABLED", 200)) << "the status get switched the log back on";
+    EXPECT_FALSE(link.bIsPrefixMode()) << "the flags are restored";
+    link.vEnableLogging();
+}
+
 TEST_F(PacketReadersTest, status_atTerminalWithoutClosingBracket_failsTheRead) {
     link.setSendHook({});
     link.feed(kvsim::toHexText(kvsim::statusPacket(0, true, true, true)));
@@ -230,6 +241,9 @@ TEST_F(PacketReadersTest, requestedBinaryPackets_fromTheSimulatedTool) {
     ASSERT_TRUE(params.bGetPacket(&link));
     EXPECT_EQ(link.takeSent(), std::string("\xCE") + "1" + "\x9A" + "e");
     EXPECT_EQ(params.sGetPacketText(), kvsim::toHexText(kvsim::surveySettingsPacket()));
+    EXPECT_TRUE(software.waitFor("Gyro Update Received"));
+    EXPECT_TRUE(packets.waitFor(update.sGetPacketText()));
+    EXPECT_TRUE(packets.waitFor(params.sGetPacketText()));
     auto c = tool.config();
     c.sendProcessed = true;
     tool.setConfig(c);
