@@ -118,6 +118,8 @@ int run(int argc, char** argv) {
                                   std::make_shared<plat::qt::QtListBox>(window.statusList()));
         window.show();
         progressView->vShowMessage("Starting up");
+        progressView->vShowMessage("Day logs: " + plat::path::combine(plat::dataRoot(), "Logs"));
+        progressView->vShowMessage("Connecting to a tool or a rig and running a check are not available yet.");
         if (smoke)
             QTimer::singleShot(1000, &window, &QWidget::close);
         rc = QApplication::exec();
