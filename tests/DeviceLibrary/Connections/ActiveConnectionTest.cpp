@@ -104,34 +104,9 @@ TEST_F(ActiveConnectionTest, cancelOverride_setsTheFlagOfTheSharedState) {
 // active connection which transport is current. Opening, closing and
 // switching notify it; none of them may hold the active connection's mutex
 // meanwhile, or the link thread waits for a GUI thread that waits for it.
-class TransportAskingObserver : public IPresenter {
-public:
-    explicit TransportAskingObserver(TActiveConnection& a) : m_active(a) {}
-    void vRefresh() override {
-        ++refreshes;
-        auto done = std::make_shared<std::promise<void>>();
-        auto f = done->get_future();
-        std::thread t([this, done] {
-            m_active.bIsSerial();
-            done->set_value();
-        });
-        if (f.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            deadlocked = true;
-            t.detach();
-        } else {
-            t.join();
-        }
-    }
-    int refreshes = 0;
-    bool deadlocked = false;
-
-private:
-    TActiveConnection& m_active;
-};
-
 TEST_F(ActiveConnectionTest, observerMayAskForTheTransportWhileItChanges) {
     api->addDevice("VRK 2DNSGyro", "GY1");
-    TransportAskingObserver observer(active);
+    linktest::CrossThreadObserver observer([this] { active.bIsSerial(); });
     active.pGetState()->vSetObserver(&observer);
     ASSERT_TRUE(active.bOpen());  // D2XX open: DIRECT, then "connected"
     active.vUseSerial("COM3");    // the open D2XX closes as it goes

@@ -107,35 +107,8 @@ TEST_F(ConnectionStateTest, resetClearsCancelAndType) {
     EXPECT_TRUE(state.bIsUnknown());
 }
 
-// An observer whose refresh reads the state from another thread (as the GUI
-// presenter does) must not find the state's mutex held by the notifier.
-class CrossThreadObserver : public IPresenter {
-public:
-    explicit CrossThreadObserver(TConnectionState& s) : m_state(s) {}
-    void vRefresh() override {
-        ++refreshes;
-        auto done = std::make_shared<std::promise<void>>();
-        auto f = done->get_future();
-        std::thread t([this, done] {
-            m_state.bIsModem();
-            done->set_value();
-        });
-        if (f.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
-            deadlocked = true;
-            t.detach();
-        } else {
-            t.join();
-        }
-    }
-    int refreshes = 0;
-    bool deadlocked = false;
-
-private:
-    TConnectionState& m_state;
-};
-
 TEST_F(ConnectionStateTest, observerRunsWithoutStateMutexHeld) {
-    CrossThreadObserver observer(state);
+    linktest::CrossThreadObserver observer([this] { state.bIsModem(); });
     state.vSetObserver(&observer);
     state.vSetModem();
     state.vSetModem();

@@ -3,7 +3,14 @@
 // scratch folder, and a watcher that reads what a log has written since it
 // was made.
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
+
+#include "DeviceLibrary/Support/Presenter.h"
 
 class TLogFile;
 
@@ -33,6 +40,37 @@ private:
     TLogFile* m_log;
     std::string m_file;
     size_t m_offset = 0;
+};
+
+/// An observer whose refresh asks the link something from another thread, as
+/// the GUI presenter does: if the notifier still holds the mutex the query
+/// needs, the query cannot finish and the refresh records a deadlock.
+class CrossThreadObserver : public IPresenter {
+public:
+    explicit CrossThreadObserver(std::function<void()> query,
+                                 std::chrono::seconds limit = std::chrono::seconds(5))
+        : m_query(std::move(query)), m_limit(limit) {}
+    void vRefresh() override {
+        ++refreshes;
+        auto done = std::make_shared<std::promise<void>>();
+        auto f = done->get_future();
+        std::thread t([query = m_query, done] {
+            query();
+            done->set_value();
+        });
+        if (f.wait_for(m_limit) != std::future_status::ready) {
+            deadlocked = true;
+            t.detach();
+        } else {
+            t.join();
+        }
+    }
+    int refreshes = 0;
+    bool deadlocked = false;
+
+private:
+    std::function<void()> m_query;
+    std::chrono::seconds m_limit;
 };
 
 } // namespace linktest
