@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -184,19 +185,10 @@ ExpectedSolution expectedSolution(double latitude, const ToolOrientation& orient
 
 RawReadings simulate(const CALIBRATION_DATA& cal, double latitude, const ToolOrientation& orientation,
                      const MeasurementScheme& scheme, const SensorNoise* noise) {
-    size_t cos1 = 0, cos2 = 0;
-    switch (cal.iGetGyroType()) {
-    case 1:
-        cos1 = 3032;
-        cos2 = 3056;
-        break;
-    case 2:
-        cos1 = 2984;
-        cos2 = 3008;
-        break;
-    default:
+    // The same cosine rows as the solution reads.
+    const std::optional<TNSGyroCosineRows> rows = NSGyroCosineRows(cal.iGetGyroType());
+    if (!rows)
         throw std::invalid_argument("the forward model needs gyro layout QZ1 or HM1");
-    }
     std::mt19937 rng(noise ? noise->seed : 1u);
     std::normal_distribution<double> normal(0.0, 1.0);
     auto gauss = [&](double sigma) { return sigma > 0 ? sigma * normal(rng) : 0.0; };
@@ -251,8 +243,8 @@ RawReadings simulate(const CALIBRATION_DATA& cal, double latitude, const ToolOri
         const double w = rate[0] * dir[0] + rate[1] * dir[1] + rate[2] * dir[2];
         return scale * (w + gauss(noise ? noise->gyroRadPerSec : 0.0));
     };
-    r.meanXP = reading(cos1, cal.dGetGyroScale(0));
-    r.meanYP = reading(cos2, cal.dGetGyroScale(1));
+    r.meanXP = reading(rows->xp, cal.dGetGyroScale(0));
+    r.meanYP = reading(rows->yp, cal.dGetGyroScale(1));
     const double n = 2.0 * scheme.setCount * scheme.modeCode;
     auto toSum = [](double v) {
         const double s = std::round(v);

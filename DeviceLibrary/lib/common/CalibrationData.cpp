@@ -32,6 +32,23 @@ const TGyroLayoutInfo& GyroLayoutInfo(TGyroLayout layout) {
     return kLayouts[0];
 }
 
+std::optional<TNSGyroCosineRows> NSGyroCosineRows(int gyroType) {
+    TGyroLayout layout;
+    switch (gyroType) {
+    case 1:
+        layout = TGyroLayout::QZ1;
+        break;
+    case 2:
+        layout = TGyroLayout::HM1;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // Sensor 0 is XP and sensor 1 YP; a cosine row is three doubles.
+    const size_t first = GyroLayoutInfo(layout).cosines;
+    return TNSGyroCosineRows{first, first + 24};
+}
+
 void CALIBRATION_DATA::vCheck(size_t off, size_t width) const {
     if (off > SIZE || width > SIZE - off)
         throw plat::ERangeError("Calibration record offset out of range: " + plat::intToStr(int64_t(off)));

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/Utils.h"
@@ -138,6 +139,13 @@ int32_t getI32(const uint8_t* p) {
 // calibration.
 constexpr int kMaxRestarts = 1000;
 
+// A best fit above this after the table's starts makes the search try the
+// mirror point of its solution (see iRun).
+constexpr double kMirrorRetryFit = 1e-3;
+// The start around the mirror point: the first table entry shrunk to a
+// radius of 0.1, small beside the distance to the minimum it left.
+constexpr double kMirrorStartScale = 0.1 / 1.5;
+
 } // namespace
 
 TNS2DProcess::TNS2DProcess() {
@@ -249,25 +257,15 @@ int TNS2DProcess::iRun(SAMPLE_DATA& sample, const CALIBRATION_DATA& cal, double 
         m_a[2] = -ux;
     }
 
-    size_t cos1 = 0, cos2 = 0;
     if (!cal.bHasGyro())
         return NS_NO_GYRO_CAL;
-    switch (cal.iGetGyroType()) {
-    case 1:
-        cos1 = 3032;
-        cos2 = 3056;
-        break;
-    case 2:
-        cos1 = 2984;
-        cos2 = 3008;
-        break;
-    default:
+    const std::optional<TNSGyroCosineRows> rows = NSGyroCosineRows(cal.iGetGyroType());
+    if (!rows)
         return NS_NO_GYRO_CAL;
-    }
     double C1[3], C2[3];
     for (int i = 0; i < 3; ++i) {
-        C1[i] = cal.dGetDouble(cos1 + 8 * static_cast<size_t>(i));
-        C2[i] = cal.dGetDouble(cos2 + 8 * static_cast<size_t>(i));
+        C1[i] = cal.dGetDouble(rows->xp + 8 * static_cast<size_t>(i));
+        C2[i] = cal.dGetDouble(rows->yp + 8 * static_cast<size_t>(i));
     }
     m_r1[0] = C1[2];
     m_r1[1] = C1[1];
@@ -333,6 +331,30 @@ int TNS2DProcess::iRun(SAMPLE_DATA& sample, const CALIBRATION_DATA& cal, double 
             for (int j = 0; j < 3; ++j)
                 best[j] = p[0][j];
             found = true;
+        }
+    }
+    // Near horizontal the cost has a second, shallow minimum close to the
+    // mirror of the true north vector (its along-axis part, which only the
+    // gravity term sees, with the wrong sign), and for some orientations
+    // every start of the table settles there. With exact readings a true
+    // solution fits below 1e-8 and the mirror minimum far above 1e-3: a
+    // poor fit gets one more start from the mirror point, and its result is
+    // kept only when it fits strictly better. A good fit never changes.
+    if (found && bestCost > kMirrorRetryFit) {
+        const double mirror[3] = {-best[0], best[1], best[2]};
+        for (int v = 0; v < 4; ++v) {
+            for (int j = 0; j < 3; ++j)
+                p[v][j] = mirror[j] + kMirrorStartScale * kStartTable7[0][v][j];
+            y[v] = dCost(p[v]);
+        }
+        int nEval = 0, iLow = 0;
+        double yHigh = 0, yLow = 0;
+        iSimplexMinimise(p, y, 1e-8, &TNS2DProcess::dActiveCost, nEval, yHigh, yLow, iLow, 3, 4000, true);
+        m_evaluations += nEval;
+        if (yLow < bestCost) {
+            bestCost = yLow;
+            for (int j = 0; j < 3; ++j)
+                best[j] = p[iLow][j];
         }
     }
     storage.reset();
