@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "DeviceLibrary/Codec/LittleEndian.h"
+
 namespace kvsim {
 
 namespace {
@@ -93,15 +95,6 @@ void invertAccel(const CALIBRATION_DATA& cal, const double a[3], double c[3]) {
     }
 }
 
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 struct PacketOffsets {
     size_t size, indexer, sampleCount, setCount, modeCode, xp, yp, accel, temperature, crc;
 };
@@ -110,18 +103,18 @@ void fillImage(uint8_t* b, const PacketOffsets& o, int version, const RawReading
                uint16_t measurementNumber, uint32_t timeStamp) {
     b[0] = static_cast<uint8_t>(typeLetter);
     b[1] = static_cast<uint8_t>(version);
-    put16(b + 2, static_cast<uint16_t>(o.size));
-    put16(b + 4, measurementNumber);
-    put32(b + 6, timeStamp);
-    put32(b + o.indexer, static_cast<uint32_t>(r.indexerSteps));
-    put16(b + o.sampleCount, r.sampleCount);
-    put16(b + o.setCount, r.setCount);
-    put16(b + o.modeCode, r.modeCode);
-    put32(b + o.xp, static_cast<uint32_t>(r.sumXP));
-    put32(b + o.yp, static_cast<uint32_t>(r.sumYP));
+    lePut<uint16_t>(b + 2, static_cast<uint16_t>(o.size));
+    lePut<uint16_t>(b + 4, measurementNumber);
+    lePut<uint32_t>(b + 6, timeStamp);
+    lePut<uint32_t>(b + o.indexer, static_cast<uint32_t>(r.indexerSteps));
+    lePut<uint16_t>(b + o.sampleCount, r.sampleCount);
+    lePut<uint16_t>(b + o.setCount, r.setCount);
+    lePut<uint16_t>(b + o.modeCode, r.modeCode);
+    lePut<uint32_t>(b + o.xp, static_cast<uint32_t>(r.sumXP));
+    lePut<uint32_t>(b + o.yp, static_cast<uint32_t>(r.sumYP));
     for (int i = 0; i < 3; ++i)
-        put32(b + o.accel + 4 * static_cast<size_t>(i), r.accelCounts[i]);
-    put16(b + o.temperature, r.temperatureCount);
+        lePut<uint32_t>(b + o.accel + 4 * static_cast<size_t>(i), r.accelCounts[i]);
+    lePut<uint16_t>(b + o.temperature, r.temperatureCount);
 }
 
 constexpr PacketOffsets kV6{138, 14, 18, 20, 22, 24, 28, 110, 122, 136};
@@ -261,7 +254,7 @@ std::array<uint8_t, 138> makeGyroDataRecord(const RawReadings& readings, char ty
                                             uint16_t measurementNumber, uint32_t timeStamp) {
     std::array<uint8_t, 138> rec{};
     fillImage(rec.data(), kV6, 5, readings, typeLetter, measurementNumber, timeStamp);
-    put16(rec.data() + 2, static_cast<uint16_t>(kV5.size));
+    lePut<uint16_t>(rec.data() + 2, static_cast<uint16_t>(kV5.size));
     return rec;
 }
 

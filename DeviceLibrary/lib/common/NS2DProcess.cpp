@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 
+#include "DeviceLibrary/Codec/LittleEndian.h"
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/Utils.h"
 
@@ -126,14 +127,6 @@ private:
     TNS2DProcess* m_previous;
 };
 
-uint16_t getU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-int32_t getI32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                uint32_t(p[3]) << 24);
-}
-
 // Restarts of one start while the highest cost still improves by more than
 // 0.1 %. Far more than any real run needs; it only bounds a pathological
 // calibration.
@@ -240,13 +233,13 @@ int TNS2DProcess::iRun(SAMPLE_DATA& sample, const CALIBRATION_DATA& cal, double 
                        const uint8_t* gyroRecord, int16_t /*option*/, bool bExpectedAzimuth,
                        double expectedAzimuth) {
     using namespace NSRecordOffset;
-    const uint16_t n1 = getU16(gyroRecord + SetCount);
-    const uint16_t n2 = getU16(gyroRecord + ModeCode);
+    const uint16_t n1 = leGet<uint16_t>(gyroRecord + SetCount);
+    const uint16_t n2 = leGet<uint16_t>(gyroRecord + ModeCode);
     // The mean divides by N1 x N2: either count being 0 means no data.
     if (n1 == 0 || n2 == 0)
         return NS_NO_DATA;
 
-    const double alpha = getI32(gyroRecord + IndexerAngle) * kPi / 7200.0;
+    const double alpha = leGet<int32_t>(gyroRecord + IndexerAngle) * kPi / 7200.0;
     {
         const double c = std::cos(-alpha), s = std::sin(-alpha);
         const double* g = sample.gravity;
@@ -281,8 +274,8 @@ int TNS2DProcess::iRun(SAMPLE_DATA& sample, const CALIBRATION_DATA& cal, double 
     m_expectedAzimuth = expectedAzimuth;
 
     const double count = static_cast<double>(n1) * static_cast<double>(n2);
-    const double m1 = getI32(gyroRecord + SumXP) / count / 2.0;
-    const double m2 = getI32(gyroRecord + SumYP) / count / 2.0;
+    const double m1 = leGet<int32_t>(gyroRecord + SumXP) / count / 2.0;
+    const double m2 = leGet<int32_t>(gyroRecord + SumYP) / count / 2.0;
     m_G1 = dGyroTerm(m1, latitude, m_k1, m_a, m_r1);
     m_G2 = dGyroTerm(m2, latitude, m_k2, m_a, m_r2);
 

@@ -6,9 +6,9 @@
 
 #include "DeviceLibrary/Models/GyroDataModel.h"
 #include "DeviceLibrary/Models/ModelExceptions.h"
-#include "DeviceLibrary/Packets/PacketDecompressor.h"
+#include "DeviceLibrary/Codec/PacketDecompressor.h"
 #include "tests/DeviceLibrary/Models/ModelTestSupport.h"
-#include "tests/DeviceLibrary/Packets/LwzTestEncoder.h"
+#include "tests/DeviceLibrary/Codec/LwzTestEncoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/GyroDataPacket.h"
+#include "DeviceLibrary/Packets/GyroDataPacket.h"
 
 #include <vector>
 

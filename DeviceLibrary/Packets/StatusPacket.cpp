@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/StatusPacket.h"
+#include "DeviceLibrary/Packets/StatusPacket.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include "DeviceLibrary/Packets/Readers/NorthSeekerPacket.h"
+#include "DeviceLibrary/Packets/NorthSeekerPacket.h"
 
 #include <vector>
 
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Logging/LogManager.h"
-#include "DeviceLibrary/Packets/Crc16.h"
-#include "DeviceLibrary/Packets/HexText.h"
-#include "DeviceLibrary/Packets/LittleEndian.h"
-#include "DeviceLibrary/Packets/PacketDecompressor.h"
+#include "DeviceLibrary/Codec/Crc16.h"
+#include "DeviceLibrary/Codec/HexText.h"
+#include "DeviceLibrary/Codec/LittleEndian.h"
+#include "DeviceLibrary/Codec/PacketDecompressor.h"
 #include "DeviceLibrary/Packets/PacketExceptions.h"
 #include "Platform/Text.h"
 

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/NSProcessedDataPacket.h"
+#include "DeviceLibrary/Packets/NSProcessedDataPacket.h"
 
 #include <vector>
 

@@ -1,42 +1,44 @@
-#include "DeviceLibrary/Packets/Readers/AccelDataPacket.h"
+#include "DeviceLibrary/Packets/ContGyroUpdatePacket.h"
 
 #include <vector>
 
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Logging/LogManager.h"
-#include "DeviceLibrary/Models/AccelDataModel.h"
+#include "DeviceLibrary/Models/ContGyroUpdateModel.h"
 #include "DeviceLibrary/Models/ModelExceptions.h"
 #include "DeviceLibrary/Packets/PacketExceptions.h"
 
-TAccelDataPacket::TAccelDataPacket() : m_pPacketsLog(TLogManager::pGetInstance()->pGetPacketsLog()) {}
+TContGyroUpdatePacket::TContGyroUpdatePacket()
+    : m_pPacketsLog(TLogManager::pGetInstance()->pGetPacketsLog()) {}
 
-TAccelDataPacket::~TAccelDataPacket() = default;
+TContGyroUpdatePacket::~TContGyroUpdatePacket() = default;
 
-bool TAccelDataPacket::bGetPacket(ICommunicator* comm, uint8_t requestLetter, int tries) {
+bool TContGyroUpdatePacket::bGetPacket(ICommunicator* comm, int tries) {
     for (int attempt = 0; attempt < tries; ++attempt) {
-        m_pSoftwareLog->vLogVerbose("Getting Accel Data", __FILE__, __LINE__);
-        comm->vTxCommand(requestLetter, ckSurvey);
+        m_pSoftwareLog->vLogVerbose("Getting Gyro Update", __FILE__, __LINE__);
+        comm->vTxCommand('g', ckSurvey);
         try {
             std::vector<uint8_t> buffer(BUFFER_SIZE + 1);
-            vReceive(comm, "Aac", false, buffer.data(), BUFFER_SIZE);
+            vReceive(comm, "uc", false, buffer.data(), BUFFER_SIZE);
             try {
-                m_pModel = std::make_unique<TAccelDataModel>(buffer.data(), frameLength());
+                m_pModel = std::make_unique<TContGyroUpdateModel>(buffer.data(), frameLength());
             } catch (const EPacketModelException& e) {
                 m_pSoftwareLog->vLogError(e.what(), __FILE__, __LINE__);
                 throw ECorruptedPacket(std::string("Packet Corrupted: ") + e.what());
             }
         } catch (const ERxPacketException& e) {
             m_pSoftwareLog->vLogError(e.what(), __FILE__, __LINE__);
+            comm->vFlushRxQuiet();
             continue;
         }
         m_pPacketsLog->vLogRaw(sGetPacketText());
-        m_pSoftwareLog->vLogVerbose("Accel Packet Received", __FILE__, __LINE__);
+        m_pSoftwareLog->vLogVerbose("Gyro Update Received", __FILE__, __LINE__);
         return true;
     }
-    m_pSoftwareLog->vLogError("Accel Data Not Received", __FILE__, __LINE__);
+    m_pSoftwareLog->vLogError("Gyro Update Not Received", __FILE__, __LINE__);
     return false;
 }
 
-std::string TAccelDataPacket::sGetPacketText() const {
+std::string TContGyroUpdatePacket::sGetPacketText() const {
     return m_pModel ? m_pModel->sGetPacketHex() : "No Data";
 }

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/SurveyParamsPacket.h"
+#include "DeviceLibrary/Packets/SurveyParamsPacket.h"
 
 #include <vector>
 

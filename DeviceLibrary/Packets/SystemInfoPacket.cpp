@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/SystemInfoPacket.h"
+#include "DeviceLibrary/Packets/SystemInfoPacket.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/DigestHeaderPacket.h"
+#include "DeviceLibrary/Packets/DigestHeaderPacket.h"
 
 #include <vector>
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "DeviceLibrary/Packets/Crc16.h"
-#include "DeviceLibrary/Packets/HexText.h"
-#include "DeviceLibrary/Packets/PacketDecompressor.h"
-#include "tests/DeviceLibrary/Packets/LwzTestEncoder.h"
+#include "DeviceLibrary/Codec/Crc16.h"
+#include "DeviceLibrary/Codec/HexText.h"
+#include "DeviceLibrary/Codec/PacketDecompressor.h"
+#include "tests/DeviceLibrary/Codec/LwzTestEncoder.h"
 
 namespace {
 
