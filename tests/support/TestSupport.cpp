@@ -73,6 +73,23 @@ void writeAll(const std::string& path, const std::string& data) {
     out << data;
 }
 
+void writeArgRecorder(const std::string& path, const std::string& recordPath, const std::string& extra) {
+    writeAll(path, "#!/bin/sh\n" + extra +
+                       "\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                       recordPath + ".tmp'\nmv '" + recordPath + ".tmp' '" + recordPath + "'\n");
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+std::string waitForFile(const std::string& path, int limitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return readAll(path);
+}
+
 void serveUntilDoneOrAbort(const std::atomic<bool>& done, int limitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done.load()) {

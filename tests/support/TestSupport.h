@@ -39,4 +39,13 @@ void serveUntilDoneOrAbort(const std::atomic<bool>& done, int limitMs = 30000);
 std::string readAll(const std::string& path);
 void writeAll(const std::string& path, const std::string& data);
 
+/// Writes an executable shell script at path that records how it was
+/// started: its argument count, then each argument, one per line, written
+/// to recordPath in one go (a temporary file renamed into place). Extra
+/// shell lines run before the record is written.
+void writeArgRecorder(const std::string& path, const std::string& recordPath, const std::string& extra = "");
+/// Waits (real time, bounded) until a file exists; its content, or empty
+/// when it did not appear within limitMs.
+std::string waitForFile(const std::string& path, int limitMs = 10000);
+
 } // namespace kvtest

@@ -1,14 +1,17 @@
 // The modem command mode against the simulated modem pair in front of the
 // simulated tool, over the in-memory link in virtual time: the guard before
 // "+++", the status blocks of every firmware class and variant, the resets
-// and the tool power.
+// and the tool power; and the start of the diagnostics utility (a stub
+// script) for a serial link on a pseudo-terminal and a USB link.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
 
+#include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
@@ -17,9 +20,14 @@
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "Platform/Clock.h"
 #include "Platform/ControlFakes.h"
+#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Hardware/PortNames.h"
+#include "Platform/IniFile.h"
+#include "Platform/Paths.h"
 #include "tools/sim/MemoryLink.h"
 #include "tools/sim/ModemPair.h"
 #include "tools/sim/SimHosts.h"
+#include "support/TestSupport.h"
 #include "tools/sim/ToolSim.h"
 
 namespace {
@@ -325,6 +333,98 @@ TEST_F(ModemCommunicatorTest, unpoweredTool_doesNotAnswerThroughTheModems) {
     uint8_t found = 0;
     link.vRxUntilChar(">", found, 1000);
     EXPECT_EQ(found, '>');
+}
+
+// ---------------------------------------------------------------- diagnostics
+
+class ModemDiagnosticsTest : public ::testing::Test {
+protected:
+    ModemDiagnosticsTest()
+        : api(std::make_shared<plat::FakeFtdiApi>()), host(tool), active(linktest::commsLog(), api) {
+        api->addDevice("VRK 2DNSGyro", "GY1");
+        EXPECT_TRUE(host.start()) << host.error();
+        plat::PortNames::instance().setMapping(3, host.slavePath());
+    }
+    ~ModemDiagnosticsTest() override {
+        active.bClose();
+        host.stop();
+        plat::PortNames::instance().removeMapping(3);
+    }
+
+    kvtest::TempDir dir;
+    std::shared_ptr<plat::FakeFtdiApi> api;
+    kvsim::ToolSim tool;
+    kvsim::PtyHost host;
+    TActiveConnection active;
+};
+
+TEST_F(ModemDiagnosticsTest, startsTheUtilityWithThePortOfASerialLinkAfterClosingIt) {
+    struct Case {
+        const char* name;
+        bool serial;
+        const char* record; // argument count, then the arguments
+    } cases[] = {
+        {"serial link on COM3", true, "1\nCOM3\n"},
+        {"USB link", false, "0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string record = dir.file(std::string("args-") + (c.serial ? "serial" : "usb"));
+        kvtest::writeArgRecorder(dir.file("ModemDiagnostics.exe"), record);
+        if (c.serial)
+            active.vUseSerial("COM3");
+        else
+            active.vUseD2XX();
+        ASSERT_TRUE(active.bOpen());
+        linktest::LogWatch watch(linktest::softwareLog());
+        EXPECT_TRUE(TModemCommunicator::bRunModemDiagnostics(dir.path(), active));
+        EXPECT_FALSE(active.pGetCommunicator()->bIsOpen()) << "the utility gets the port";
+        EXPECT_EQ(kvtest::waitForFile(record), c.record);
+        const std::string commandLine =
+            "\"" + dir.file("ModemDiagnostics.exe") + "\"" + (c.serial ? " COM3" : "");
+        EXPECT_TRUE(watch.waitFor(commandLine + "\r\n")) << "the command line is logged";
+    }
+}
+
+TEST_F(ModemDiagnosticsTest, missingUtility_isLoggedAndLeavesTheLinkOpen) {
+    ASSERT_TRUE(active.bOpen());
+    linktest::LogWatch watch(linktest::softwareLog());
+    EXPECT_FALSE(TModemCommunicator::bRunModemDiagnostics(dir.path(), active));
+    EXPECT_TRUE(active.pGetCommunicator()->bIsOpen());
+    EXPECT_TRUE(watch.waitFor(":Erro:Utility Not Found"));
+}
+
+TEST_F(ModemDiagnosticsTest, utilityThatCannotStart_isLoggedWithItsError) {
+    kvtest::writeAll(dir.file("ModemDiagnostics.exe"), "not a program\n"); // not executable
+    ASSERT_TRUE(active.bOpen());
+    linktest::LogWatch watch(linktest::softwareLog());
+    EXPECT_FALSE(TModemCommunicator::bRunModemDiagnostics(dir.path(), active));
+    EXPECT_TRUE(watch.waitFor(":Erro:Process Not Started: \"" + dir.file("ModemDiagnostics.exe") + "\""));
+    EXPECT_TRUE(watch.waitFor(":Erro:" + std::to_string(EACCES) + " ("));
+}
+
+TEST_F(ModemDiagnosticsTest, utilityNameAndFolderComeFromTheSettings) {
+    TModemDiagnosticsSettings defaults;
+    EXPECT_EQ(defaults.fileName, "ModemDiagnostics.exe");
+    EXPECT_EQ(defaults.sGetFolder(), plat::path::extractFilePath(plat::exePath()))
+        << "the program's own folder";
+
+    plat::IniFile ini(dir.file("settings.ini"));
+    TModemDiagnosticsSettings loaded;
+    loaded.vLoadIni(ini);
+    EXPECT_EQ(loaded.fileName, "ModemDiagnostics.exe") << "missing keys keep the defaults";
+    TModemDiagnosticsSettings chosen;
+    chosen.folder = dir.path();
+    chosen.fileName = "modem-diag";
+    chosen.vSaveIni(ini);
+    loaded.vLoadIni(ini);
+    EXPECT_EQ(loaded.sGetFolder(), dir.path());
+    EXPECT_EQ(loaded.fileName, "modem-diag");
+
+    kvtest::writeArgRecorder(dir.file("modem-diag"), dir.file("args"));
+    ASSERT_TRUE(active.bOpen());
+    EXPECT_TRUE(TModemCommunicator::bRunModemDiagnostics(loaded, active));
+    EXPECT_EQ(kvtest::waitForFile(dir.file("args")), "0\n");
 }
 
 } // namespace
