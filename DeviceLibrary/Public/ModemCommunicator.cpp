@@ -81,6 +81,10 @@ void TModemCommunicator::vSendModemCommand(ICommunicator* comm, uint8_t letter) 
             break;
         plat::Sleep(IDLE_POLL_MS);
     }
+    // Whatever waits now is older than the command and cannot be its answer
+    // (the tool's prompt after a wake-up, say); left there, a '>' would be
+    // read as the tool answering in place of a modem.
+    comm->bFlushRx();
     TConnectionStateRestorer restorer(comm);
     comm->vClearOnesComplementFlag();
     comm->vTxChars(reinterpret_cast<const uint8_t*>("+++"), 3);

@@ -55,10 +55,10 @@ public:
     /// The modem records; the connection state hands them to the modem type.
     TModemState* pGetModemState() { return this; }
 
-    /// Waits until the link has been quiet for GUARD_MS, then sends "+++" and
-    /// the letter as four plain bytes (the one's-complement form is off for
-    /// them and back afterwards). ENotConnected or EConnCancelOverride end
-    /// the wait.
+    /// Waits until the link has been quiet for GUARD_MS, discards the input
+    /// waiting by then, and sends "+++" and the letter as four plain bytes
+    /// (the one's-complement form is off for them and back afterwards).
+    /// ENotConnected or EConnCancelOverride end the wait.
     static void vSendModemCommand(ICommunicator* comm, uint8_t letter);
     /// Both modems send their status blocks, uphole first ('S').
     void vRequestModemStatus(ICommunicator* comm);

@@ -58,6 +58,18 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, ec);
 }
 
+FastClock::FastClock(int factor) : m_factor(factor), m_start(std::chrono::steady_clock::now()) {}
+
+int64_t FastClock::nowMs() {
+    using namespace std::chrono;
+    const auto real = duration_cast<microseconds>(steady_clock::now() - m_start).count();
+    return 1000000 + real * m_factor / 1000;
+}
+
+void FastClock::sleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
+}
+
 std::string TempDir::file(const std::string& name) const { return m_path + "/" + name; }
 
 std::string readAll(const std::string& path) {

@@ -3,9 +3,27 @@
 // scratch root (never the real home folder).
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
+#include "Platform/Clock.h"
+
 namespace kvtest {
+
+/// Real time sped up by a factor: waits and deadlines on plat::clock() shrink
+/// by it, for tests that talk to a simulator thread in real time (a
+/// pseudo-terminal) without waiting whole time-outs.
+class FastClock : public plat::IClock {
+public:
+    explicit FastClock(int factor);
+    int64_t nowMs() override;
+    int64_t nowUnixMs() override { return 1700000000000LL + nowMs(); }
+    void sleepMs(uint32_t ms) override;
+
+private:
+    int m_factor;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 /// Scratch root of this test process (created by the test main).
 const std::string& scratchRoot();

@@ -266,6 +266,18 @@ TEST_F(ModemCommunicatorTest, resets) {
     }
 }
 
+TEST_F(ModemCommunicatorTest, staleInput_isNotTakenForTheModemsAnswer) {
+    // The tool's prompt after a wake-up may still wait when the next command
+    // goes out; read as an answer, it would say "no modems".
+    link.feed(">");
+    EXPECT_TRUE(TModemCommunicator::bUpdateModemStatus(&link, nullptr));
+    EXPECT_EQ(modems().sGetLineState(), "LIVE");
+    link.feed(">");
+    clock.advance(10000);
+    EXPECT_FALSE(TModemCommunicator::bResetModem(&link)) << "slept and woke; nothing more waiting";
+    EXPECT_EQ(pair.commands(), "SZR");
+}
+
 TEST_F(ModemCommunicatorTest, resetWithUpdate_reportsItsSteps) {
     plat::FakeListBox lines(1300);
     TProgressView view;
