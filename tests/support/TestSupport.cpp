@@ -58,6 +58,18 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, ec);
 }
 
+FastClock::FastClock(int factor) : m_factor(factor), m_start(std::chrono::steady_clock::now()) {}
+
+int64_t FastClock::nowMs() {
+    using namespace std::chrono;
+    const auto real = duration_cast<microseconds>(steady_clock::now() - m_start).count();
+    return 1000000 + real * m_factor / 1000;
+}
+
+void FastClock::sleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
+}
+
 std::string TempDir::file(const std::string& name) const { return m_path + "/" + name; }
 
 std::string readAll(const std::string& path) {
@@ -71,6 +83,23 @@ void writeAll(const std::string& path, const std::string& data) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << data;
+}
+
+void writeArgRecorder(const std::string& path, const std::string& recordPath, const std::string& extra) {
+    writeAll(path, "#!/bin/sh\n" + extra +
+                       "\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                       recordPath + ".tmp'\nmv '" + recordPath + ".tmp' '" + recordPath + "'\n");
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+std::string waitForFile(const std::string& path, int limitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return readAll(path);
 }
 
 void serveUntilDoneOrAbort(const std::atomic<bool>& done, int limitMs) {

@@ -3,9 +3,27 @@
 // scratch root (never the real home folder).
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
+#include "Platform/Clock.h"
+
 namespace kvtest {
+
+/// Real time sped up by a factor: waits and deadlines on plat::clock() shrink
+/// by it, for tests that talk to a simulator thread in real time (a
+/// pseudo-terminal) without waiting whole time-outs.
+class FastClock : public plat::IClock {
+public:
+    explicit FastClock(int factor);
+    int64_t nowMs() override;
+    int64_t nowUnixMs() override { return 1700000000000LL + nowMs(); }
+    void sleepMs(uint32_t ms) override;
+
+private:
+    int m_factor;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 /// Scratch root of this test process (created by the test main).
 const std::string& scratchRoot();
@@ -38,5 +56,14 @@ void serveUntilDoneOrAbort(const std::atomic<bool>& done, int limitMs = 30000);
 /// Reads a whole file (empty when missing).
 std::string readAll(const std::string& path);
 void writeAll(const std::string& path, const std::string& data);
+
+/// Writes an executable shell script at path that records how it was
+/// started: its argument count, then each argument, one per line, written
+/// to recordPath in one go (a temporary file renamed into place). Extra
+/// shell lines run before the record is written.
+void writeArgRecorder(const std::string& path, const std::string& recordPath, const std::string& extra = "");
+/// Waits (real time, bounded) until a file exists; its content, or empty
+/// when it did not appear within limitMs.
+std::string waitForFile(const std::string& path, int limitMs = 10000);
 
 } // namespace kvtest

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "Platform/Text.h"
+#include "tools/sim/ModemPair.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/ToolSim.h"
 
@@ -35,7 +37,10 @@ void usage() {
         "2000)\n"
         "  --surveying                                      start away from the terminal\n"
         "  --fault silent|stall|badcrc|crclow|oversize      fault on the packets\n"
-        "  --fault-count N                                  only the next N packets (default: all)\n");
+        "  --fault-count N                                  only the next N packets (default: all)\n"
+        "  --modems new|old|mid|rev1|silent|none            a wireline modem pair in front of the tool\n"
+        "  --line-state TEXT                                the modems' line state (default LIVE)\n"
+        "  --link-off                                       the link between the modems is down\n");
 }
 
 bool number(const char* text, double& out) {
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
     config.measurementDelayMs = 2000;
     kvsim::Fault fault = kvsim::Fault::None;
     int faultCount = 0;
+    bool modems = false;
+    kvsim::ModemPairConfig modemConfig;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -81,7 +88,27 @@ int main(int argc, char** argv) {
             config.serial = v, ++i;
         else if (a == "--surveying")
             config.atTerminal = false;
-        else if (a == "--fault" && v) {
+        else if (a == "--line-state" && v)
+            modemConfig.lineState = v, ++i;
+        else if (a == "--link-off")
+            modemConfig.linkOn = false;
+        else if (a == "--modems" && v) {
+            const std::string kind = v;
+            ++i;
+            modems = true;
+            const char* firmware = kind == "old"    ? "1.005"
+                                   : kind == "mid"  ? "1.006"
+                                   : kind == "rev1" ? "Rev 1.0"
+                                                    : "1.008";
+            modemConfig.uphole.firmware = modemConfig.downhole.firmware = firmware;
+            modemConfig.silent = kind == "silent";
+            modemConfig.present = kind != "none";
+            if (kind != "new" && kind != "old" && kind != "mid" && kind != "rev1" && kind != "silent" &&
+                kind != "none") {
+                usage();
+                return 2;
+            }
+        } else if (a == "--fault" && v) {
             const std::string f = v;
             ++i;
             if (f == "silent")
@@ -106,7 +133,10 @@ int main(int argc, char** argv) {
 
     kvsim::ToolSim tool(config);
     tool.setFault(fault, faultCount);
-    kvsim::PtyHost host(tool);
+    std::unique_ptr<kvsim::ModemPair> pair;
+    if (modems)
+        pair = std::make_unique<kvsim::ModemPair>(tool, modemConfig);
+    kvsim::PtyHost host(pair ? static_cast<kvsim::SimDevice&>(*pair) : tool);
     if (!host.start()) {
         std::fprintf(stderr, "cannot open a pseudo-terminal: %s\n", host.error().c_str());
         return 1;
@@ -117,6 +147,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     // Report what the program sends, so a person can follow the dialogue.
     size_t shown = 0;
+    size_t modemShown = 0;
     int complementErrors = 0;
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -128,6 +159,9 @@ int main(int argc, char** argv) {
                          letter >= 32 && letter < 127 ? std::string(1, static_cast<char>(letter)).c_str()
                                                       : ("0x" + plat::intToHex(letter, 2)).c_str());
         }
+        const std::string modemCommands = pair ? pair->commands() : std::string();
+        for (; modemShown < modemCommands.size(); ++modemShown)
+            std::fprintf(stderr, "modem command %c\n", modemCommands[modemShown]);
         if (tool.complementErrors() != complementErrors) {
             complementErrors = tool.complementErrors();
             std::fprintf(stderr, "complement mismatches so far: %d\n", complementErrors);

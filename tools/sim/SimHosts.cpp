@@ -11,7 +11,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Hardware/FakeFtdiApi.h"
 #include "tools/sim/MemoryLink.h"
-#include "tools/sim/ToolSim.h"
+#include "tools/sim/SimDevice.h"
 
 namespace kvsim {
 
@@ -22,19 +22,19 @@ int64_t steadyMs() {
 }
 } // namespace
 
-void attach(ToolSim& tool, MemoryLink& link) {
+void attach(SimDevice& tool, MemoryLink& link) {
     link.setSendHook([&tool](const std::string& bytes) { tool.receive(bytes); });
     tool.setOutput([&link](const std::string& bytes, uint32_t delayMs) {
         link.feedAt(plat::clock().nowMs() + delayMs, bytes);
     });
 }
 
-void attach(ToolSim& tool, plat::FakeFtdiApi& api) {
+void attach(SimDevice& tool, plat::FakeFtdiApi& api) {
     api.setWriteHook([&tool](const std::string& bytes) { tool.receive(bytes); });
     tool.setOutput([&api](const std::string& bytes, uint32_t) { api.feedRx(bytes); });
 }
 
-PtyHost::PtyHost(ToolSim& tool) : m_tool(tool) {}
+PtyHost::PtyHost(SimDevice& tool) : m_tool(tool) {}
 
 PtyHost::~PtyHost() {
     stop();

@@ -17,19 +17,20 @@ class FakeFtdiApi;
 namespace kvsim {
 
 class MemoryLink;
-class ToolSim;
+class SimDevice;
 
 /// The tool answers on the link: what the program sends reaches the tool,
 /// the tool's bytes arrive on the link (delays in plat::clock() time).
-void attach(ToolSim& tool, MemoryLink& link);
+void attach(SimDevice& tool, MemoryLink& link);
 /// The same over the fake D2XX driver (delays are not kept: bytes are queued
 /// at once).
-void attach(ToolSim& tool, plat::FakeFtdiApi& api);
+void attach(SimDevice& tool, plat::FakeFtdiApi& api);
 
-/// A pseudo-terminal pair whose master side the simulated tool plays.
+/// A pseudo-terminal pair whose master side the simulated device plays (the
+/// tool, or the modem pair in front of it).
 class PtyHost {
 public:
-    explicit PtyHost(ToolSim& tool);
+    explicit PtyHost(SimDevice& tool);
     ~PtyHost();
     PtyHost(const PtyHost&) = delete;
     PtyHost& operator=(const PtyHost&) = delete;
@@ -48,7 +49,7 @@ private:
     };
     void run();
 
-    ToolSim& m_tool;
+    SimDevice& m_tool;
     int m_master = -1;
     int m_slaveKeep = -1; ///< keeps the slave in raw mode and the master alive
     std::string m_slavePath;

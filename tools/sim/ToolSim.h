@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "tools/sim/ForwardModel.h"
+#include "tools/sim/SimDevice.h"
 
 namespace kvsim {
 
@@ -70,7 +71,7 @@ struct ToolSimConfig {
     bool sendProcessed = false;
 };
 
-class ToolSim {
+class ToolSim : public SimDevice {
 public:
     /// Where the tool's bytes go: the bytes and a delay (ms) from now.
     using Output = std::function<void(const std::string& bytes, uint32_t delayMs)>;
@@ -79,9 +80,9 @@ public:
 
     explicit ToolSim(ToolSimConfig config = {});
 
-    void setOutput(Output out);
+    void setOutput(Output out) override;
     /// Bytes the program sent.
-    void receive(const std::string& bytes);
+    void receive(const std::string& bytes) override;
 
     /// Applies fault to the next `count` packets (0: until cleared).
     void setFault(Fault fault, int count = 0);

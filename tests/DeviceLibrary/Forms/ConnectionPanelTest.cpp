@@ -1,0 +1,190 @@
+// The connection display offscreen: the four cells arranged for wide, tall
+// and nearly square panels as the panel is resized, the lamps after a read
+// and 350 ms later (test clock), the lamp timer, and the cell colours.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "DeviceLibrary/Connections/ActiveConnection.h"
+#include "DeviceLibrary/Connections/ConnectionPresenter.h"
+#include "DeviceLibrary/Connections/ConnectionState.h"
+#include "DeviceLibrary/Connections/IToolInfo.h"
+#include "DeviceLibrary/Forms/CommIndicator.h"
+#include "DeviceLibrary/Forms/ConnectionPanel.h"
+#include "Platform/Clock.h"
+#include "Platform/Hardware/FakeFtdiApi.h"
+
+namespace {
+
+using P = TConnectionPainter;
+
+class FakeToolInfo : public IToolInfo {
+public:
+    FakeToolInfo() : IToolInfo("Gyro") {}
+    void vReset() override {}
+    void vFillInfoList(std::vector<std::string>& out) override {
+        out.insert(out.end(), {"SN: QZ1-0001", "FW: 2.150", "HW: 3", "Cal: 0x1234", "Mem: 25 %"});
+    }
+    bool bHasToolInfo() override { return true; }
+};
+
+/// Lets the event loop run for ms of real time.
+void pump(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (timer.elapsed() < ms);
+}
+
+/// Runs the event loop until the lamp shows colour (bounded: a loaded
+/// machine may hold the 35 ms timer back); true when it did.
+bool lampTurns(TLampShape* lamp, uint32_t colour) {
+    QElapsedTimer timer;
+    timer.start();
+    while (lamp->colour() != colour && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return lamp->colour() == colour;
+}
+
+class ConnectionPanelTest : public ::testing::Test {
+protected:
+    ConnectionPanelTest()
+        : scoped(clock), api(std::make_shared<plat::FakeFtdiApi>()), active(nullptr, api),
+          presenter(active, tool) {
+        api->addDevice("VRK 2DNSGyro", "GY1");
+        window.resize(400, 100);
+        window.show();
+        auto display = std::make_unique<TConnectionPanel>(&window);
+        panel = display.get();
+        presenter.vCreateDisplay(std::move(display));
+        pump(20);
+    }
+
+    plat::ManualClock clock;
+    plat::ScopedClock scoped;
+    std::shared_ptr<plat::FakeFtdiApi> api;
+    TActiveConnection active;
+    FakeToolInfo tool;
+    QWidget window;
+    TConnectionPresenter presenter;
+    TConnectionPanel* panel = nullptr;
+};
+
+TEST_F(ConnectionPanelTest, cellsFollowThePanelBetweenWideTallAndSquare) {
+    struct Case {
+        int w, h;
+        int16_t layout;
+    } cases[] = {
+        {400, 100, P::lyWide},
+        {100, 400, P::lyTall},
+        {300, 250, P::lySquare},
+        {410, 120, P::lyWide},
+    };
+    for (const auto& c : cases) {
+        window.resize(c.w, c.h);
+        pump(30);
+        ASSERT_EQ(panel->width(), c.w) << "the grid fills the panel";
+        EXPECT_EQ(presenter.iGetLayoutCode(), c.layout) << c.w << " x " << c.h;
+        const auto expected = P::arrangement(c.layout);
+        for (auto cell : {P::cellPc, P::cellLamps, P::cellEmpty, P::cellTool}) {
+            const auto at = panel->placeOf(cell);
+            EXPECT_EQ(at.column, expected.cells[cell].column) << c.w << " x " << c.h << " cell " << cell;
+            EXPECT_EQ(at.row, expected.cells[cell].row) << c.w << " x " << c.h << " cell " << cell;
+            EXPECT_EQ(at.columnSpan, expected.cells[cell].columnSpan)
+                << c.w << " x " << c.h << " cell " << cell;
+        }
+    }
+    // Wide: the TOOL cell is to the right of the PC cell; square: the empty
+    // cell lies under the three others.
+    window.resize(300, 250);
+    pump(30);
+    EXPECT_GT(panel->cellFrame(P::cellEmpty)->y(), panel->cellFrame(P::cellPc)->y());
+    EXPECT_GT(panel->cellFrame(P::cellTool)->x(), panel->cellFrame(P::cellLamps)->x());
+}
+
+TEST_F(ConnectionPanelTest, listsCaptionAndColours) {
+    EXPECT_EQ(panel->toolLabel()->text(), "GyroTool");
+    EXPECT_EQ(panel->cellColour(P::cellPc), P::RED) << "link closed";
+    ASSERT_TRUE(active.bOpen());
+    active.pGetState()->vReadSucceeded();
+    presenter.vRefreshSynchronized();
+    EXPECT_EQ(panel->cellColour(P::cellPc), P::GREEN);
+    EXPECT_EQ(panel->cellColour(P::cellTool), P::GREEN);
+    EXPECT_EQ(panel->cellFrame(P::cellTool)->palette().color(QPalette::Window), QColor(26, 150, 65));
+    ASSERT_GE(panel->pcListWidget()->count(), 2);
+    EXPECT_EQ(panel->pcListWidget()->item(1)->text(), "Direct");
+    const int fits = panel->toolListWidget()->viewport()->height() /
+                     (panel->toolListWidget()->fontMetrics().lineSpacing() + 2);
+    EXPECT_EQ(panel->toolListWidget()->count(), std::min(5, std::max(1, fits))) << "only the lines that fit";
+
+    // A failure after the only success: the link is not recoverable.
+    active.pGetState()->vReadFailed();
+    presenter.vRefreshSynchronized();
+    EXPECT_EQ(panel->cellColour(P::cellTool), P::RED);
+    EXPECT_EQ(panel->cellColour(P::cellPc), P::GREEN);
+}
+
+TEST_F(ConnectionPanelTest, lampsAfterAReadAnd350msLater) {
+    TCommIndicator* lamps = panel->indicator();
+    ASSERT_NE(lamps, nullptr);
+    ASSERT_NE(lamps->timer(), nullptr);
+    EXPECT_EQ(lamps->timer()->interval(), 35);
+    EXPECT_TRUE(lamps->timer()->isActive());
+    TConnectionState& state = *active.pGetState();
+    EXPECT_EQ(lamps->activityLamp()->colour(), P::GREY) << "never sent";
+
+    state.vSetDeadline(clock.tickMs32() + 20000);
+    EXPECT_TRUE(lampTurns(lamps->readLamp(), P::LIGHT_YELLOW)) << "the timer repaints the lamps";
+    EXPECT_EQ(lamps->label()->text(), "20.0");
+
+    state.vReadSucceeded();
+    state.vMarkActivity();
+    clock.advance(300);
+    EXPECT_TRUE(lampTurns(lamps->readLamp(), P::GREEN));
+    EXPECT_TRUE(lampTurns(lamps->activityLamp(), P::GREEN));
+    EXPECT_EQ(lamps->label()->text(), "");
+    clock.advance(100);
+    EXPECT_TRUE(lampTurns(lamps->readLamp(), P::GREY)) << "400 ms after the read";
+    EXPECT_TRUE(lampTurns(lamps->activityLamp(), P::GREY));
+
+    state.vSetDeadline(clock.tickMs32() + 1000);
+    state.vReadFailed();
+    lamps->vUpdateLamps();
+    EXPECT_EQ(lamps->readLamp()->colour(), P::RED);
+}
+
+TEST_F(ConnectionPanelTest, lampsSideBySideWhenWideAndStackedWhenTall) {
+    TCommIndicator* lamps = panel->indicator();
+    const auto relation = [&] {
+        const QPoint a = lamps->activityLamp()->mapTo(&window, QPoint(0, 0));
+        const QPoint r = lamps->readLamp()->mapTo(&window, QPoint(0, 0));
+        return std::make_pair(r.x() > a.x(), r.y() > a.y());
+    };
+    window.resize(100, 600); // tall panel: the lamp cell is wide
+    pump(30);
+    EXPECT_EQ(relation(), std::make_pair(true, false)) << "side by side";
+    window.resize(600, 100); // wide panel: the lamp cell is tall
+    pump(30);
+    EXPECT_EQ(relation(), std::make_pair(false, true)) << "one above the other";
+}
+
+TEST_F(ConnectionPanelTest, secondDisplay_replacesTheFirst) {
+    auto second = std::make_unique<TConnectionPanel>(&window);
+    TConnectionPanel* now = second.get();
+    QPointer<QWidget> oldGrid = panel->grid();
+    presenter.vCreateDisplay(std::move(second));
+    EXPECT_TRUE(oldGrid.isNull()) << "the old grid is freed";
+    EXPECT_EQ(presenter.display(), now);
+    pump(30);
+    EXPECT_EQ(now->width(), window.width());
+}
+
+} // namespace
