@@ -31,7 +31,7 @@ inline const Modes kBothOn{true, true};
 inline const Modes kPrefixOnly{true, false};
 inline const Modes kComplementOnly{false, true};
 
-/// One piece of the wire: a command letter of a kind, or bytes sent as they
+/// One segment of the wire: a command letter of a kind, or bytes sent as they
 /// are; each in the link's current complement mode unless `plain`.
 struct Seg {
     enum Kind { Command, Bytes } kind;
