@@ -89,3 +89,29 @@ class ENotConnected : public EConnException {
 public:
     ENotConnected() : EConnException("Not Connected") {}
 };
+
+/// Failure of the tool's terminal dialogue (a prompt that did not come, a
+/// mode switch the tool refused). Kept with the link's exceptions so the link
+/// never depends on the tool operations, which catch the family as a whole.
+class EQZCommException : public plat::Exception {
+public:
+    explicit EQZCommException(const std::string& msg) : plat::Exception(msg) {}
+};
+
+/// An expected prompt of a terminal command did not come.
+class EQZCommNoResponse : public EQZCommException {
+public:
+    explicit EQZCommNoResponse(const std::string& msg) : EQZCommException(msg) {}
+};
+
+/// The tool showed another prompt than the one the dialogue expects.
+class EQZCommUnexpectedPrompt : public EQZCommException {
+public:
+    explicit EQZCommUnexpectedPrompt(const std::string& msg) : EQZCommException(msg) {}
+};
+
+/// The link could not be switched between one's-complement and plain form.
+class EQZCommModeSwitchFailed : public EQZCommException {
+public:
+    explicit EQZCommModeSwitchFailed(const std::string& msg) : EQZCommException(msg) {}
+};

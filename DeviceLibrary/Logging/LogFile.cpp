@@ -35,6 +35,14 @@ void TLogFile::vOpen(const std::string& path) {
 // ---------------------------------------------------------------- producers
 
 void TLogFile::vQueue(const TLogFileLine& line) {
+    // Whether a line is written is decided when it is made: a dialogue that
+    // switches the log off for a while keeps exactly its own lines out, even
+    // when the writer is behind.
+    {
+        TMXLock lock(m_settingsMutex);
+        if (m_bDisabled)
+            return;
+    }
     TMXLock lock(m_queueMutex);
     m_queue.push_back(line);
 }
@@ -155,21 +163,27 @@ bool TLogFile::bHandleOldestLine() {
     }
     if (sGetCurrentFileName().empty())
         return false;
-    if (!line->sText.empty()) {
-        bool disabled;
-        {
-            TMXLock lock(m_settingsMutex);
-            disabled = m_bDisabled;
+    if (!line->sText.empty())
+        bDirectAppend(line->sFormat());
+    size_t dropped = 0;
+    {
+        TMXLock lock(m_queueMutex);
+        m_queue.pop_front();
+        // A backlog that has outgrown the limit is dropped as a whole.
+        if (m_queue.size() > MAX_WAITING_LINES) {
+            dropped = m_queue.size();
+            m_queue.clear();
         }
-        if (!disabled)
-            bDirectAppend(line->sFormat());
     }
-    TMXLock lock(m_queueMutex);
-    m_queue.pop_front();
-    // A backlog that has outgrown the limit is dropped as a whole.
-    if (m_queue.size() > MAX_WAITING_LINES)
-        m_queue.clear();
+    // The file says where lines are missing.
+    if (dropped > 0)
+        bDirectAppend(sOverflowMarker(dropped));
     return true;
+}
+
+std::string TLogFile::sOverflowMarker(size_t dropped) {
+    return "====== LOG OVERFLOW: " + plat::intToStr(static_cast<int64_t>(dropped)) +
+           " LINES DROPPED ======\r\n";
 }
 
 bool TLogFile::bDirectAppend(const std::string& text) {

@@ -16,8 +16,11 @@
 class TLogFile : public TThread {
 public:
     static constexpr int32_t DEFAULT_MAX_FILE_SIZE = 10000000;
-    /// More waiting lines than this after a pop discard the whole queue.
+    /// More waiting lines than this after a pop discard the whole queue; the
+    /// file then gets the overflow marker with the number of lines dropped.
     static constexpr size_t MAX_WAITING_LINES = 1000;
+    /// "====== LOG OVERFLOW: <n> LINES DROPPED ======" and CR LF.
+    static std::string sOverflowMarker(size_t dropped);
     /// How long a terminated writer goes on writing lines still queued. A
     /// full backlog (about 1,000 lines) takes well under a second even on a
     /// busy machine; the bound only stops a stalled file system from holding
@@ -43,7 +46,7 @@ public:
     /// Queues a line labelled with the method that moved the traffic, whatever the level.
     void vLogLabelled(const std::string& text, const std::string& label);
 
-    /// Writes the disabled marker (once) and drops lines from then on.
+    /// Writes the disabled marker (once); lines made from then on are dropped.
     void vDisable();
     /// Writes the enabled marker (once) and writes lines again.
     void vEnable();

@@ -21,6 +21,7 @@
 #include "DeviceLibrary/Packets/SystemInfoPacket.h"
 #include "Platform/Clock.h"
 #include "Platform/Hardware/PortNames.h"
+#include "support/FastClock.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/SimPackets.h"
 #include "tools/sim/ToolSim.h"
@@ -31,25 +32,6 @@ using Steady = std::chrono::steady_clock;
 
 /// Test-clock ms per real ms.
 constexpr int kSpeedUp = 10;
-
-/// Real time, sped up: waits and deadlines of the link shrink by the factor.
-class FastClock : public plat::IClock {
-public:
-    explicit FastClock(int factor) : m_factor(factor), m_start(Steady::now()) {}
-    int64_t nowMs() override {
-        const auto real =
-            std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - m_start).count();
-        return 1000000 + real * m_factor / 1000;
-    }
-    int64_t nowUnixMs() override { return 1700000000000LL + nowMs(); }
-    void sleepMs(uint32_t ms) override {
-        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
-    }
-
-private:
-    int m_factor;
-    Steady::time_point m_start;
-};
 
 class SerialEndToEndTest : public ::testing::Test {
 protected:
@@ -77,7 +59,7 @@ protected:
         tool.setConfig(c);
     }
 
-    FastClock clock;
+    kvtest::FastClock clock;
     plat::ScopedClock scoped;
     kvsim::ToolSim tool;
     kvsim::PtyHost host;

@@ -37,7 +37,12 @@ void usage() {
         "2000)\n"
         "  --surveying                                      start away from the terminal\n"
         "  --fault silent|stall|badcrc|crclow|oversize      fault on the packets\n"
-        "  --fault-count N                                  only the next N packets (default: all)\n"
+        "          wrongprompt|notnumber|overlong|noise     faults of the terminal dialogue\n"
+        "  --fault-count N                                  only the next N packets or prompts (default: "
+        "all)\n"
+        "  --survey-name NAME                               a survey stored on the tool (repeatable)\n"
+        "  --clock equal|different|refused                 how the tool answers a clock setting\n"
+        "  --calibration-delay MS                           before the calibration text (default 0)\n"
         "  --modems new|old|mid|rev1|silent|none            a wireline modem pair in front of the tool\n"
         "  --line-state TEXT                                the modems' line state (default LIVE)\n"
         "  --link-off                                       the link between the modems is down\n");
@@ -108,6 +113,23 @@ int main(int argc, char** argv) {
                 usage();
                 return 2;
             }
+        } else if (a == "--survey-name" && v)
+            config.surveyNames.push_back(v), ++i;
+        else if (a == "--calibration-delay" && number(v, d))
+            config.calibrationDelayMs = static_cast<uint32_t>(d), ++i;
+        else if (a == "--clock" && v) {
+            const std::string answer = v;
+            ++i;
+            if (answer == "equal")
+                config.clockAnswer = kvsim::ClockAnswer::Equal;
+            else if (answer == "different")
+                config.clockAnswer = kvsim::ClockAnswer::Different;
+            else if (answer == "refused")
+                config.clockAnswer = kvsim::ClockAnswer::Refused;
+            else {
+                usage();
+                return 2;
+            }
         } else if (a == "--fault" && v) {
             const std::string f = v;
             ++i;
@@ -121,6 +143,14 @@ int main(int argc, char** argv) {
                 fault = kvsim::Fault::CrcLowFirst;
             else if (f == "oversize")
                 fault = kvsim::Fault::OversizeLength;
+            else if (f == "wrongprompt")
+                fault = kvsim::Fault::WrongPrompt;
+            else if (f == "notnumber")
+                fault = kvsim::Fault::PromptNotNumber;
+            else if (f == "overlong")
+                fault = kvsim::Fault::OverlongLine;
+            else if (f == "noise")
+                fault = kvsim::Fault::Noise;
             else {
                 usage();
                 return 2;
@@ -131,6 +161,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The digest reports the checksum of the calibration the tool holds, as
+    // a real tool does (the in-process default keeps a fixed one).
+    {
+        kvsim::ToolSim probe(config);
+        config.calibrationChecksum = kvsim::ToolSim::calibrationChecksum(probe.calibration());
+    }
     kvsim::ToolSim tool(config);
     tool.setFault(fault, faultCount);
     std::unique_ptr<kvsim::ModemPair> pair;
@@ -149,6 +185,9 @@ int main(int argc, char** argv) {
     size_t shown = 0;
     size_t modemShown = 0;
     int complementErrors = 0;
+    size_t shownValues = 0;
+    size_t shownClocks = 0;
+    int uploads = 0;
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto commands = tool.commands();
@@ -165,6 +204,19 @@ int main(int argc, char** argv) {
         if (tool.complementErrors() != complementErrors) {
             complementErrors = tool.complementErrors();
             std::fprintf(stderr, "complement mismatches so far: %d\n", complementErrors);
+        }
+        const kvsim::TerminalRecord record = tool.terminalRecord();
+        for (; shownValues < record.surveyValues.size(); ++shownValues) {
+            const kvsim::SurveyValue& v = record.surveyValues[shownValues];
+            std::fprintf(stderr, "survey value %c%s %s\n", v.letter,
+                         v.index ? std::string(1, v.index).c_str() : "", v.value.c_str());
+        }
+        for (; shownClocks < record.clockTexts.size(); ++shownClocks)
+            std::fprintf(stderr, "clock set to %s (UTC)\n", record.clockTexts[shownClocks].c_str());
+        if (record.uploads != uploads) {
+            uploads = record.uploads;
+            std::fprintf(stderr, "calibration uploaded (%zu bytes), now held by the tool\n",
+                         record.uploadedCalibration.size());
         }
     }
     host.stop();

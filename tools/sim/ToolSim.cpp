@@ -8,6 +8,7 @@ namespace kvsim {
 
 ToolSim::ToolSim(ToolSimConfig config) : m_config(std::move(config)) {
     registerDefaults();
+    registerTerminal();
 }
 
 void ToolSim::setOutput(Output out) {
@@ -117,7 +118,8 @@ void ToolSim::handleByte(uint8_t raw) {
     uint8_t b = raw;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (m_config.expectsComplement) {
+        const bool inputAsItComes = m_input && (m_input->raw || m_input->plain);
+        if (m_config.expectsComplement && !inputAsItComes) {
             if (!m_haveComplement) {
                 m_haveComplement = true;
                 m_complement = raw;
@@ -134,8 +136,10 @@ void ToolSim::handleByte(uint8_t raw) {
             }
         }
     }
-    // ESC and '*' are always bare.
-    if (b == 27 || b == '*') {
+    if (takeInput(b))
+        return;
+    // ESC, '*' and the wake-up CR are always bare.
+    if (b == 27 || b == '*' || b == '\r') {
         {
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
             m_pendingPrefix = m_pendingControl = -1;
@@ -251,7 +255,7 @@ void ToolSim::registerDefaults() {
         ToolSimConfig c = t.config();
         c.atTerminal = true;
         t.setConfig(c);
-        t.send("[000]>");
+        t.sendMainPrompt();
     };
     m_table[{0, 'r'}] = toTerminal;
     m_table[{2, '!'}] = toTerminal;

@@ -18,14 +18,33 @@
 //                          then the processed result when sendProcessed
 //   2 '[' / 2 ']'          one's-complement reception on / off, answered ">]"
 //                          at the terminal
-//   0 'r'                  back to the terminal: "[000]>"
-//   2 '!'                  abort: leaves the terminal's survey mode, "[000]>"
+//   0 'r'                  back to the terminal: the main prompt ">\r\n[000]"
+//   2 '!'                  abort: back to the terminal, the main prompt
+// The terminal dialogue (ToolTerminal.cpp; prompts "\r\n?[nnn]" whose answer
+// is echoed character by character, '!' as an answer leaves the prompt):
+//   CR (bare)              wake: '>' (the main prompt at the terminal)
+//   2 '{'                  command prefixes expected from now on, ">]"
+//   0 'N'                  echo 'N', the calibration hex text with its sums,
+//                          the main prompt
+//   0 ctrl-V               '?', 'Y' echoed, 3280 bytes taken raw and stored
+//                          as the tool's calibration, the main prompt
+//   0 ctrl-C               prompt 902: a flag letter or 'Y' (memory)
+//   0 's'                  prompt 901: the time; '.' and the tool's time
+//   0 'Q'                  prompts 203, 205, 202 (32 characters, plain);
+//                          '.', then '$' and prompt 204 or the main prompt
+//   0 ctrl-L               prompt 906: 'R'; the tool log's two blocks
+//   1 'b' 's' 'l' 'c' 'q'  survey values typed with echo, recorded ('q'
+//                          answers with the gyro data of that measurement)
+//   1 'd' 'p' 'D' 'X' 'x'  recorded
+// Prompt 300 (the skill question) comes only when a test arms it.
 // Later work adds rows to the table (registerCommand).
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +60,39 @@ enum class Fault {
     BadCrc,         ///< a CRC that does not match
     CrcLowFirst,    ///< the CRC stored low byte first (accepted by the program)
     OversizeLength, ///< a length field far beyond any reader's buffer
+    // Terminal dialogue faults.
+    WrongPrompt,     ///< the next prompt shows wrongPromptNumber instead
+    PromptNotNumber, ///< the next prompt shows "[9x1]"
+    OverlongLine,    ///< a tool log line of 3500 characters
+    Noise,           ///< stray bytes before each prompt and '>'
+};
+
+/// How the simulated tool answers a clock setting.
+enum class ClockAnswer {
+    Equal,     ///< '.' and the time just set
+    Different, ///< '.' and differentTime
+    Refused,   ///< no '.': an error text
+};
+
+/// A survey command value the tool received ('b' with its index).
+struct SurveyValue {
+    char letter = 0;
+    char index = 0; ///< 'b' only: the index character
+    std::string value;
+};
+
+/// What the terminal dialogue changed or received, for tests.
+struct TerminalRecord {
+    std::vector<SurveyValue> surveyValues;
+    std::vector<uint8_t> uploadedCalibration; ///< the last upload's bytes
+    int uploads = 0;
+    std::vector<std::string> clockTexts; ///< times typed at prompt 901
+    std::string clearedFlags;            ///< letters typed at prompt 902
+    int memoryClears = 0;
+    std::vector<std::string> queriedNames; ///< names typed at prompt 202
+    int skillAnswersRight = 0;
+    int skillAnswersWrong = 0;
+    int aborts = 0; ///< prompts left with '!'
 };
 
 struct ToolSimConfig {
@@ -69,6 +121,32 @@ struct ToolSimConfig {
     char gyroLetter = 'N';
     uint32_t measurementDelayMs = 200;
     bool sendProcessed = false;
+    // Terminal dialogue.
+    std::vector<uint8_t> calibration; ///< record the tool holds (empty: the test calibration of its serial)
+    uint32_t calibrationDelayMs = 0;  ///< before the calibration text
+    std::vector<std::string> surveyNames; ///< surveys stored (trailing blanks do not count)
+    uint32_t queryDelayMs = 0;            ///< the search after the survey name
+    ClockAnswer clockAnswer = ClockAnswer::Equal;
+    std::string differentTime = "01-02-03 04:05:06";
+    /// The tool log: two blocks, each two header lines, entries and an empty line.
+    std::vector<std::string> toolLog = {"TOOL LOG",
+                                        "EVENTS",
+                                        "23-11-14 22:13:20 POWER ON",
+                                        "23-11-14 22:14:05 SURVEY START",
+                                        "",
+                                        "FAULT LOG",
+                                        "FAULTS",
+                                        "23-11-14 22:20:00 LOW BATTERY",
+                                        ""};
+    uint16_t wrongPromptNumber = 999;
+    /// The prompt the WrongPrompt and PromptNotNumber faults hit (0: the next one).
+    uint16_t faultPrompt = 0;
+    /// The next this many prompts are preceded by prompt 300.
+    int skillQuestions = 0;
+    int skillFirst = 47; ///< the question's operands
+    int skillSecond = 3;
+    /// The answer the tool checks (none: every answer is wrong).
+    std::function<int(int, int)> skillFormula;
 };
 
 class ToolSim : public SimDevice {
@@ -105,10 +183,51 @@ public:
     /// The gyro data packet of the current configuration.
     std::vector<uint8_t> gyroDataPacket();
 
+    /// What the terminal dialogue recorded so far.
+    TerminalRecord terminalRecord();
+    /// The calibration record the tool holds (3280 bytes).
+    std::vector<uint8_t> calibration();
+    /// The tool's reply to 'N' after its echo: hex text with the sums
+    /// ":AAAABBBB", without the main prompt.
+    static std::string calibrationText(const std::vector<uint8_t>& record);
+    /// The checksum the tool reports for a record: the sums A and B as A * 65536 + B.
+    static int32_t calibrationChecksum(const std::vector<uint8_t>& record);
+
+    /// Typed input the tool waits for (the answer to a prompt, a survey
+    /// value, the uploaded bytes).
+    struct Input {
+        enum class Bang {
+            MainPrompt,   ///< '!' first leaves the prompt for the main prompt
+            Cancel,       ///< '!' first ends the input silently
+            Text,         ///< '!' is an ordinary character
+            WaitForLeave, ///< nothing is taken but a '!', which leaves
+        };
+        size_t width = 1;
+        bool plain = false; ///< taken without complements whatever the mode
+        bool raw = false;   ///< taken as they come (no complements, no echo)
+        bool echo = true;
+        Bang bang = Bang::MainPrompt;
+        std::function<void(ToolSim&, const std::string&)> done;
+        std::string text;
+    };
+    void expectInput(Input input);
+    /// ">\r\n[000]" (stray bytes first under the noise fault).
+    void sendMainPrompt();
+    /// "\r\n?[nnn]" (after delayMs), the skill question first when armed,
+    /// then waits for the answer.
+    void showPrompt(uint16_t number, Input answer, uint32_t delayMs = 0);
+
 private:
     void handleByte(uint8_t b);
     void dispatch(int kind, uint8_t letter);
     void registerDefaults();
+    void registerTerminal();
+    /// The fault when it is one of the kinds (its count used up by one).
+    Fault takeFault(std::initializer_list<Fault> kinds);
+    /// Adds one input character; true when it was taken as input.
+    bool takeInput(uint8_t b);
+    void record(const std::function<void(TerminalRecord&)>& change);
+    std::string noise();
 
     std::recursive_mutex m_mutex;
     ToolSimConfig m_config;
@@ -123,6 +242,8 @@ private:
     uint8_t m_complement = 0;
     int m_pendingPrefix = -1;  // 0 or 1 after a prefix byte
     int m_pendingControl = -1; // a byte that may be doubled
+    std::optional<Input> m_input;
+    TerminalRecord m_record;
 };
 
 } // namespace kvsim

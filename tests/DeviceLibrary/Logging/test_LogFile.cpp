@@ -109,9 +109,10 @@ TEST_F(LogFileTest, LinesWithEmptyTextAreTakenOffButNeverWritten) {
     EXPECT_EQ(log.iQueuedLines(), 0u);
 }
 
-TEST_F(LogFileTest, MoreThanAThousandWaitingLinesAfterAPopAreDiscarded) {
+TEST_F(LogFileTest, MoreThanAThousandWaitingLinesAfterAPopAreDiscardedWithAMarker) {
     // The backlog is queued before the writer starts, so the writer's first
-    // pop sees it whole: 1,000 still waiting are kept, 1,001 are dropped.
+    // pop sees it whole: 1,000 still waiting are kept, 1,001 are dropped and
+    // the file says so where they are missing.
     for (int queued : {1001, 1002}) {
         SCOPED_TRACE(queued);
         kvtest::TempDir dir;
@@ -124,6 +125,8 @@ TEST_F(LogFileTest, MoreThanAThousandWaitingLinesAfterAPopAreDiscarded) {
                 if (queued == 1001 || i == 0)
                     expected += "L" + std::to_string(i) + "\r\n";
             }
+            if (queued == 1002)
+                expected += "====== LOG OVERFLOW: 1001 LINES DROPPED ======\r\n";
             log.vOpen(path);
             stop(log);
             EXPECT_EQ(log.iQueuedLines(), 0u);
@@ -198,6 +201,21 @@ TEST_F(LogFileTest, DisableAndEnableWriteTheirMarkersOnce) {
     stop(log);
     EXPECT_EQ(content(),
               "+\r\n====== LOGGING DISABLED ======\r\n====== LOGGING  ENABLED ======\r\nkept\r\n-");
+}
+
+TEST_F(LogFileTest, DisableDecidesWhenALineIsMadeNotWhenTheWriterGetsToIt) {
+    // Queued before the writer runs, so every line is still waiting when the
+    // log is switched off and on again.
+    TLogFile log;
+    log.vLogRaw("before");
+    log.vDisable();
+    log.vLogRaw("while off");
+    log.vEnable();
+    log.vLogRaw("after");
+    log.vOpen(m_path);
+    stop(log);
+    // (The markers have no file to go to before the log is opened.)
+    EXPECT_EQ(content(), "+\r\nbefore\r\nafter\r\n-");
 }
 
 TEST_F(LogFileTest, EndAndStartMarkersOfTwoRunsMeetOnOneLine) {
