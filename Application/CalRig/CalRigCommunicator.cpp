@@ -94,6 +94,7 @@ TCalRigCommunicator::TCalRigCommunicator(std::unique_ptr<plat::ITcpClient> pClie
 }
 
 TCalRigCommunicator::~TCalRigCommunicator() {
+    TLinkLock link(*this); // an exchange still running on another thread ends first
     m_pClient->close();
 }
 

@@ -10,7 +10,9 @@
 #include "Application/CalRig/CalRigCommunicator.h"
 #include "DeviceLibrary/Logging/LogFile.h"
 #include "DeviceLibrary/Logging/LogTestSupport.h"
+#include "Platform/Exceptions.h"
 #include "Platform/Paths.h"
+#include "Platform/TcpClient.h"
 #include "support/TestSupport.h"
 #include "tools/sim/Rig/RigSim.h"
 
@@ -60,6 +62,29 @@ inline bool containsInOrder(const std::vector<std::string>& lines, const std::ve
     }
     return true;
 }
+
+/// A link whose failures the test sets, for what a real socket cannot stage
+/// on demand: sending fails, or closing does not take effect.
+class ScriptedLink : public plat::ITcpClient {
+public:
+    void connect(const std::string&, int32_t, uint32_t) override { open = true; }
+    void close() override {
+        ++closeCalls;
+        if (!stuckOpen)
+            open = false;
+    }
+    bool connected() override { return open; }
+    void sendAll(const uint8_t*, size_t, uint32_t) override {
+        if (failSend)
+            throw plat::ENetClosed("Broken pipe");
+    }
+    void readExact(uint8_t*, size_t, uint32_t) override { throw plat::ENetTimeout("Read timed out"); }
+
+    bool open = false;
+    bool failSend = false;
+    bool stuckOpen = false;
+    int closeCalls = 0;
+};
 
 /// The lines joined for a failure message.
 inline std::string joined(const std::vector<std::string>& lines) {

@@ -22,7 +22,7 @@ void onSignal(int) {
 
 void usage() {
     std::printf("kolvexer-rigsimulator [options]\n"
-                "  --port N                  port to listen on (default 43843)\n"
+                "  --port N                  port to listen on (default 43843; 0: any free port)\n"
                 "  --bind ADDRESS            IPv4 address to listen on (default 127.0.0.1)\n"
                 "  --move-time MS            time a move takes before its reply (default 2000)\n"
                 "  --late-time MS            extra delay of a late reply (default 25000)\n"

@@ -453,33 +453,10 @@ TEST_F(CalRigCommunicatorTest, rigLog_isADayLogNamedByTheDate_inTheStandardLineL
 
 // --------------------------------------------------- failures a fake stages
 
-/// A link whose failures the test sets: sending fails, or closing does not
-/// take effect.
-class ScriptedLink : public plat::ITcpClient {
-public:
-    void connect(const std::string&, int32_t, uint32_t) override { open = true; }
-    void close() override {
-        ++closeCalls;
-        if (!stuckOpen)
-            open = false;
-    }
-    bool connected() override { return open; }
-    void sendAll(const uint8_t*, size_t, uint32_t) override {
-        if (failSend)
-            throw plat::ENetClosed("Broken pipe");
-    }
-    void readExact(uint8_t*, size_t, uint32_t) override { throw plat::ENetTimeout("Read timed out"); }
-
-    bool open = false;
-    bool failSend = false;
-    bool stuckOpen = false;
-    int closeCalls = 0;
-};
-
 TEST(CalRigCommunicatorScriptedTest, failedSend_logsTheCommand_andClosesTheLink) {
     kvtest::TempDir dir;
-    auto link = std::make_unique<ScriptedLink>();
-    ScriptedLink& l = *link;
+    auto link = std::make_unique<kvtest::ScriptedLink>();
+    kvtest::ScriptedLink& l = *link;
     TCalRigCommunicator rig(std::move(link), dir.path());
     ASSERT_TRUE(rig.bConnect());
     l.failSend = true;
@@ -495,8 +472,8 @@ TEST(CalRigCommunicatorScriptedTest, failedSend_logsTheCommand_andClosesTheLink)
 
 TEST(CalRigCommunicatorScriptedTest, disconnectThatDoesNotTakeEffect_givesUpAfterAFewAttempts) {
     kvtest::TempDir dir;
-    auto link = std::make_unique<ScriptedLink>();
-    ScriptedLink& l = *link;
+    auto link = std::make_unique<kvtest::ScriptedLink>();
+    kvtest::ScriptedLink& l = *link;
     TCalRigCommunicator rig(std::move(link), dir.path());
     ASSERT_TRUE(rig.bConnect());
     l.stuckOpen = true;

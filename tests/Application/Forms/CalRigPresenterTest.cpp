@@ -13,6 +13,7 @@
 
 #include "Application/CalRig/CalRigPresenter.h"
 #include "DeviceLibrary/Support/ProgressView.h"
+#include "Platform/Clock.h"
 #include "Platform/ControlFakes.h"
 #include "Platform/Text.h"
 #include "support/RigTestSupport.h"
@@ -138,6 +139,31 @@ TEST_F(CalRigPresenterTest, disconnecting_closesTheLink_andDisablesTheUpdateActi
     const size_t before = sim.requestCount();
     updateAction.trigger();
     EXPECT_EQ(sim.requestCount(), before);
+}
+
+TEST(CalRigPresenterScriptedTest, disconnectThatDoesNotTakeEffect_waitsAFewSecondsOnly) {
+    plat::ManualClock clock;
+    plat::ScopedClock scoped(clock);
+    kvtest::TempDir dir;
+    TProgressView progress;
+    auto messages = std::make_shared<plat::FakeListBox>(100000, 1);
+    progress.vAddListBox("Main", messages);
+    auto link = std::make_unique<kvtest::ScriptedLink>();
+    kvtest::ScriptedLink& l = *link;
+    TCalRigPresenter presenter(progress, std::move(link), dir.path());
+    ASSERT_TRUE(presenter.bConnect());
+    l.stuckOpen = true;
+    const int64_t start = clock.nowMs();
+    presenter.vDisconnectRig();
+    std::vector<std::string> expected{"Unable to disconnect from Cal Rig."};
+    for (int i = 0; i < TCalRigPresenter::MAX_DISCONNECT_WAITS; ++i) {
+        expected.push_back("Waiting to finish disconnecting");
+        expected.push_back("Waiting: 1 second.");
+    }
+    EXPECT_EQ(messages->items, expected) << joined(messages->items);
+    // Each one-second count-down of the progress view sleeps at most 2 s.
+    EXPECT_LE(clock.nowMs() - start, 2000 * TCalRigPresenter::MAX_DISCONNECT_WAITS);
+    l.stuckOpen = false;
 }
 
 TEST_F(CalRigPresenterTest, dipReadFailingAfterTheAzimuth_stopsThere_andLeavesUpdatingInTheDipEdit) {
