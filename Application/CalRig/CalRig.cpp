@@ -9,16 +9,6 @@ std::string TCalRig::sPositionText(double dPosition) {
     return plat::formatFloat("000.000", dPosition);
 }
 
-double TCalRig::dRead(const double& field) {
-    TMXLock lock(m_mutex);
-    return field;
-}
-
-void TCalRig::vWrite(double& field, double dValue) {
-    TMXLock lock(m_mutex);
-    field = dValue;
-}
-
 std::string TCalRig::sGetAzimuthText() {
     return sPositionText(dGetAzimuth());
 }
@@ -32,25 +22,25 @@ std::string TCalRig::sGetToolFaceText() {
 }
 
 double TCalRig::dGetAzimuth() {
-    return dRead(m_azimuth);
+    return locked(m_mutex, [&] { return m_azimuth; });
 }
 
 double TCalRig::dGetDip() {
-    return dRead(m_dip);
+    return locked(m_mutex, [&] { return m_dip; });
 }
 
 double TCalRig::dGetToolFace() {
-    return dRead(m_toolFace);
+    return locked(m_mutex, [&] { return m_toolFace; });
 }
 
 void TCalRig::vSetAzimuth(double dValue) {
-    vWrite(m_azimuth, dValue);
+    locked(m_mutex, [&] { m_azimuth = dValue; });
 }
 
 void TCalRig::vSetDip(double dValue) {
-    vWrite(m_dip, dValue);
+    locked(m_mutex, [&] { m_dip = dValue; });
 }
 
 void TCalRig::vSetToolFace(double dValue) {
-    vWrite(m_toolFace, dValue);
+    locked(m_mutex, [&] { m_toolFace = dValue; });
 }

@@ -33,9 +33,6 @@ protected:
     void vSetToolFace(double dValue);
 
 private:
-    double dRead(const double& field);
-    void vWrite(double& field, double dValue);
-
     TMutex m_mutex;
     double m_azimuth = NOT_SET;
     double m_dip = NOT_SET;

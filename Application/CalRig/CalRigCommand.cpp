@@ -15,21 +15,17 @@ std::string TCalRigCommand::sGetToolFaceText() {
 }
 
 int32_t TCalRigCommand::iGetShotCount() {
-    TMXLock lock(m_mutex);
-    return m_shotCount;
+    return locked(m_mutex, [&] { return m_shotCount; });
 }
 
 double TCalRigCommand::dGetAzimuth() {
-    TMXLock lock(m_mutex);
-    return m_azimuth;
+    return locked(m_mutex, [&] { return m_azimuth; });
 }
 
 double TCalRigCommand::dGetInclination() {
-    TMXLock lock(m_mutex);
-    return m_inclination;
+    return locked(m_mutex, [&] { return m_inclination; });
 }
 
 double TCalRigCommand::dGetToolFace() {
-    TMXLock lock(m_mutex);
-    return m_toolFace;
+    return locked(m_mutex, [&] { return m_toolFace; });
 }

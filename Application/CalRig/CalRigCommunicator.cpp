@@ -121,13 +121,11 @@ void TCalRigCommunicator::vSaveSettings(plat::IniFile& ini) {
 }
 
 std::string TCalRigCommunicator::sGetHost() {
-    TMXLock lock(m_settingsMutex);
-    return m_host;
+    return locked(m_settingsMutex, [&] { return m_host; });
 }
 
 int32_t TCalRigCommunicator::iGetPort() {
-    TMXLock lock(m_settingsMutex);
-    return m_port;
+    return locked(m_settingsMutex, [&] { return m_port; });
 }
 
 std::string TCalRigCommunicator::sGetPortText() {
@@ -137,43 +135,33 @@ std::string TCalRigCommunicator::sGetPortText() {
 void TCalRigCommunicator::vSetAddress(const std::string& sHost, const std::string& sPortText) {
     if (bConnected())
         bDisconnect();
-    {
-        TMXLock lock(m_settingsMutex);
-        m_host = sHost;
-    }
+    locked(m_settingsMutex, [&] { m_host = sHost; });
     const int32_t port = plat::strToInt(sPortText);
-    TMXLock lock(m_settingsMutex);
-    m_port = port;
+    locked(m_settingsMutex, [&] { m_port = port; });
 }
 
 TCalRigTimings TCalRigCommunicator::timings() {
-    TMXLock lock(m_settingsMutex);
-    return m_timings;
+    return locked(m_settingsMutex, [&] { return m_timings; });
 }
 
 void TCalRigCommunicator::vSetTimings(const TCalRigTimings& value) {
-    TMXLock lock(m_settingsMutex);
-    m_timings = value;
+    locked(m_settingsMutex, [&] { m_timings = value; });
 }
 
 TCalRigMovement TCalRigCommunicator::movement() {
-    TMXLock lock(m_settingsMutex);
-    return m_movement;
+    return locked(m_settingsMutex, [&] { return m_movement; });
 }
 
 void TCalRigCommunicator::vSetMovement(const TCalRigMovement& value) {
-    TMXLock lock(m_settingsMutex);
-    m_movement = value;
+    locked(m_settingsMutex, [&] { m_movement = value; });
 }
 
 std::string TCalRigCommunicator::sGetLastError() {
-    TMXLock lock(m_settingsMutex);
-    return m_lastError;
+    return locked(m_settingsMutex, [&] { return m_lastError; });
 }
 
 void TCalRigCommunicator::vSetLastError(const std::string& sText) {
-    TMXLock lock(m_settingsMutex);
-    m_lastError = sText;
+    locked(m_settingsMutex, [&] { m_lastError = sText; });
 }
 
 // ----------------------------------------------------------------- connection
