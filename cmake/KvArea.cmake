@@ -1,8 +1,9 @@
-# kv_area(<target> [DIRS dir...] [RECURSE_DIRS dir...] [DEPS lib...])
+# kv_area(<target> [DIRS dir...] [RECURSE_DIRS dir...] [EXCLUDE regex] [DEPS lib...])
 # One static library from the .cpp files of the given folders (relative to
-# the source root). An area with no sources yet still exists as a library.
+# the source root), less those whose path matches EXCLUDE. An area with no
+# sources yet still exists as a library.
 function(kv_area target)
-  cmake_parse_arguments(A "" "" "DIRS;RECURSE_DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "EXCLUDE" "DIRS;RECURSE_DIRS;DEPS" ${ARGN})
   set(srcs)
   foreach(d IN LISTS A_DIRS)
     file(GLOB s CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${d}/*.cpp)
@@ -12,6 +13,9 @@ function(kv_area target)
     file(GLOB_RECURSE s CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${s})
   endforeach()
+  if(A_EXCLUDE AND srcs)
+    list(FILTER srcs EXCLUDE REGEX "${A_EXCLUDE}")
+  endif()
   if(NOT srcs)
     set(stub ${PROJECT_BINARY_DIR}/generated/${target}_empty.cpp)
     file(WRITE ${stub} "// ${target} has no sources yet\n")
