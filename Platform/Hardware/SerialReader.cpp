@@ -66,9 +66,7 @@ void SerialReader::close() {
         m_open = false;
     }
     // Join before closing: the reader thread waits on the descriptor, and a
-    // descriptor must not be closed under a thread that waits on it. The
-    // received-bytes callback may purge, which takes the I/O mutex, so the
-    // join happens without it.
+    // descriptor must not be closed under a thread that waits on it.
     m_stop = true;
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
         m_thread.join();
@@ -92,17 +90,8 @@ size_t SerialReader::inputCount() const {
 }
 
 void SerialReader::purgeInput() {
-    {
-        std::lock_guard<std::mutex> io(m_ioMutex);
-        if (m_port->isOpen()) {
-            try {
-                m_port->purgeInput();
-            } catch (const EComError&) {
-                // The queue below is what the readers see; a driver that
-                // cannot flush only keeps bytes the reader thread takes next.
-            }
-        }
-    }
+    // The queue is what is waiting: the reader thread drains the driver as
+    // bytes come, so the driver holds next to nothing of its own.
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.clear();
 }
@@ -153,9 +142,11 @@ void SerialReader::run() {
             if (!m_port->readByteWithin(b, READER_SLICE_MS))
                 continue;
             chunk += static_cast<char>(b);
-            // Take what else is waiting in one go, so a burst is one queue
-            // update and one callback.
-            while (chunk.size() < 4096 && m_port->readByteWithin(b, 0))
+            // Take what else is waiting, a slice at a time: few queue
+            // updates and callbacks for a burst, yet the callback sees the
+            // queue grow in small steps (a purge drops no byte that came
+            // long after the pile-up).
+            while (chunk.size() < CHUNK_BYTES && m_port->readByteWithin(b, 0))
                 chunk += static_cast<char>(b);
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> lock(m_mutex);

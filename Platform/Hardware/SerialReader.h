@@ -35,6 +35,8 @@ public:
     static constexpr size_t MAX_QUEUED = 65536;
     /// Step of the wait for a reply, on plat::clock().
     static constexpr uint32_t WAIT_STEP_MS = 2;
+    /// Most bytes the reader thread queues at a time.
+    static constexpr size_t CHUNK_BYTES = 256;
     /// Longest single wait of the reader thread, so close() ends it soon.
     static constexpr uint32_t READER_SLICE_MS = 50;
 
@@ -67,7 +69,7 @@ public:
 
     /// Bytes waiting in the queue.
     size_t inputCount() const;
-    /// Discards the queue and the driver's input buffer.
+    /// Discards the bytes waiting.
     void purgeInput();
     /// Takes every byte waiting (empty when none).
     std::string readAvailable();
@@ -86,7 +88,7 @@ private:
     std::unique_ptr<ISerialPort> m_port;
     std::atomic<uint32_t> m_readTimeoutMs{250};
 
-    mutable std::mutex m_ioMutex; ///< the port's open state, its writes and purges
+    mutable std::mutex m_ioMutex; ///< the port's configuration, open state and writes
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
 
