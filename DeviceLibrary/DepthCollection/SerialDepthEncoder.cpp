@@ -118,15 +118,17 @@ void TSerialDepthEncoder::vDiscardInput(plat::SerialReader& port) {
 }
 
 void TSerialDepthEncoder::vSendPoll(plat::SerialReader& port, char poll) {
+    const uint64_t session = port.openCount();
     try {
         port.write(std::string(1, poll));
     } catch (const plat::EComError& e) {
-        vPortFailed(port, e);
+        vPortFailed(port, e, session);
     }
     vLogTraffic("TSerialDepthEncoder::Sent", std::string(1, poll));
 }
 
 std::string TSerialDepthEncoder::sReadLine(plat::SerialReader& port, char terminator) {
+    const uint64_t session = port.openCount();
     try {
         std::string line = port.readUntil(terminator);
         vLogTraffic("TSerialDepthEncoder::Received", line);
@@ -136,26 +138,30 @@ std::string TSerialDepthEncoder::sReadLine(plat::SerialReader& port, char termin
                     "no complete reply, " + std::to_string(port.inputCount()) + " bytes waiting");
         throw;
     } catch (const plat::EComError& e) {
-        vPortFailed(port, e);
+        vPortFailed(port, e, session);
     }
 }
 
-void TSerialDepthEncoder::vPortFailed(plat::SerialReader& port, const plat::EComError& error) {
+void TSerialDepthEncoder::vPortFailed(plat::SerialReader& port, const plat::EComError& error,
+                                      uint64_t session) {
     // A port closed by a disconnect has nothing more to say; on a port that
     // is open, the reader's failure or this error means the device failed.
     if (!port.isOpen())
         throw error;
     const std::string failure = port.failure().empty() ? std::string(error.what()) : port.failure();
-    // The device failed or went away: the encoder is no longer connected,
-    // so the views and the tracker see it, and the port is released.
+    // The encoder is no longer connected, so the views and the tracker see
+    // it, and the port is released; unless a reconnect has opened the port
+    // again meanwhile, which stays as it is.
     std::string name;
     {
         TMXLock lock(m_portLock);
         name = sGetDisplayName();
-        m_connected = false;
-        try {
-            m_port->close();
-        } catch (const plat::EComError&) {
+        if (port.openCount() == session) {
+            m_connected = false;
+            try {
+                m_port->close();
+            } catch (const plat::EComError&) {
+            }
         }
     }
     vLogTraffic("TSerialDepthEncoder::Failed", failure);

@@ -10,6 +10,7 @@
 // waits for a read: it closes the port and the read fails. A port whose
 // device failed or went away leaves the encoder not connected.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ protected:
     static double dConvertField(const std::string& field, const std::string& errorPrefix);
 
 private:
-    [[noreturn]] void vPortFailed(plat::SerialReader& port, const plat::EComError& error);
+    /// session: the port's open count when the failed operation began.
+    [[noreturn]] void vPortFailed(plat::SerialReader& port, const plat::EComError& error, uint64_t session);
     void vLogTraffic(const std::string& label, const std::string& bytes);
 
     TMutex m_portLock; ///< the port's open state, the connected mark, the log path

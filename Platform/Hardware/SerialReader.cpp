@@ -54,6 +54,7 @@ void SerialReader::open() {
         m_failure.clear();
         m_open = true;
     }
+    ++m_openCount;
     if (m_thread.joinable())
         m_thread.join();
     m_stop = false;

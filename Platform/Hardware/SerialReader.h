@@ -63,6 +63,9 @@ public:
     /// reply ends with "Serial port closed". Nothing when closed.
     void close();
     bool isOpen() const;
+    /// How many times the port was opened: tells a session that failed from
+    /// the one a reconnect opened since.
+    uint64_t openCount() const { return m_openCount.load(); }
     /// Why the reader thread stopped on its own (the device failed or went
     /// away); empty while the port works.
     std::string failure() const;
@@ -87,6 +90,7 @@ private:
 
     std::unique_ptr<ISerialPort> m_port;
     std::atomic<uint32_t> m_readTimeoutMs{250};
+    std::atomic<uint64_t> m_openCount{0};
 
     mutable std::mutex m_ioMutex; ///< the port's configuration, open state and writes
     std::thread m_thread;

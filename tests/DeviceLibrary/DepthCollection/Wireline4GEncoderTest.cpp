@@ -228,12 +228,22 @@ TEST_F(Wireline4GOverUdpTest, tensionScaleZero_givesNoTension) {
     EXPECT_NEAR(p.depth, 1000.0, 0.001);
 }
 
-TEST_F(Wireline4GOverUdpTest, portTexts_thatAreNoPortNumber_raiseAndLeaveItNotConnected) {
+TEST_F(Wireline4GOverUdpTest, portTextsThatAreNoPortNumber_andABusyPort_raiseAndLeaveItNotConnected) {
     for (const char* text : {"abc", "", "0", "70000", "-5", "$1F", "12.5"}) {
         EXPECT_THROW(encoder.bConnect(text), plat::EConvertError) << "'" << text << "'";
         EXPECT_FALSE(encoder.bIsConnected()) << text;
         EXPECT_FALSE(encoder.bIsOpen()) << text;
     }
+    // A port another program holds cannot be listened on.
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_THROW(encoder.bConnect(std::to_string(port)), plat::ENetError);
+    EXPECT_FALSE(encoder.bIsConnected());
+    ::close(holder);
+
     EXPECT_NO_THROW(encoder.bConnect(" " + std::to_string(port) + " "));
     EXPECT_TRUE(encoder.bIsConnected());
 }
