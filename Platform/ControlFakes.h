@@ -4,6 +4,8 @@
 // and let a test read and set every value directly.
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,46 @@ public:
 
     std::string value;
     int sets = 0;
+};
+
+class FakeComboBox : public IComboBox {
+public:
+    void clear() override {
+        items.clear();
+        index = -1;
+        ++clears;
+    }
+    void setSorted(bool s) override { sorted = s; }
+    void addItem(const std::string& text) override {
+        items.push_back(text);
+        if (sorted)
+            std::sort(items.begin(), items.end());
+    }
+    int count() const override { return static_cast<int>(items.size()); }
+    std::string itemText(int i) const override { return i >= 0 && i < count() ? items[i] : std::string(); }
+    void setItemIndex(int i) override { index = i >= 0 && i < count() ? i : -1; }
+    int itemIndex() const override { return index; }
+
+    std::vector<std::string> items;
+    int index = -1;
+    bool sorted = true;
+    int clears = 0;
+};
+
+/// A page holding named controls that a test adds.
+class FakeControlPage : public IControlPage {
+public:
+    std::shared_ptr<IComboBox> findComboBox(const std::string& name) override {
+        auto it = comboBoxes.find(name);
+        return it == comboBoxes.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<ITextControl> findTextControl(const std::string& name) override {
+        auto it = textControls.find(name);
+        return it == textControls.end() ? nullptr : it->second;
+    }
+
+    std::map<std::string, std::shared_ptr<FakeComboBox>> comboBoxes;
+    std::map<std::string, std::shared_ptr<FakeTextControl>> textControls;
 };
 
 class FakeFormBounds : public IFormBounds {

@@ -6,6 +6,7 @@
 // Every call happens on the GUI thread.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace plat {
@@ -48,6 +49,32 @@ public:
     virtual ~ITextControl() = default;
     virtual void setText(const std::string& text) = 0;
     virtual std::string text() const = 0;
+};
+
+/// A drop-down list of texts (a combo box).
+class IComboBox {
+public:
+    virtual ~IComboBox() = default;
+    virtual void clear() = 0;
+    virtual void setSorted(bool sorted) = 0;
+    virtual void addItem(const std::string& text) = 0;
+    virtual int count() const = 0;
+    virtual std::string itemText(int index) const = 0;
+    /// Selects the item at index; -1 selects none.
+    virtual void setItemIndex(int index) = 0;
+    virtual int itemIndex() const = 0;
+};
+
+/// A page of a window whose child controls are found by their names. The
+/// controls handed out stay safe to call after the page is gone (they then
+/// do nothing), so a holder may keep them.
+class IControlPage {
+public:
+    virtual ~IControlPage() = default;
+    /// The child combo box of that name; null when the page has none.
+    virtual std::shared_ptr<IComboBox> findComboBox(const std::string& name) = 0;
+    /// The child text control (edit, label) of that name; null when none.
+    virtual std::shared_ptr<ITextControl> findTextControl(const std::string& name) = 0;
 };
 
 /// A window's bounds and state, for saving and restoring them.

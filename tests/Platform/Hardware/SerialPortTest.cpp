@@ -10,41 +10,11 @@
 #include "Platform/Hardware/PortNames.h"
 #include "Platform/Hardware/SerialPort.h"
 #include "Platform/Hardware/SerialPortList.h"
+#include "support/PseudoTerminal.h"
 
 namespace {
 
-class Pty {
-public:
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            slave = ptsname(master);
-    }
-    ~Pty() {
-        if (master >= 0)
-            ::close(master);
-    }
-    void closeMaster() {
-        ::close(master);
-        master = -1;
-    }
-    std::string readMaster(size_t n) {
-        std::string out;
-        while (out.size() < n) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0)
-                break;
-            char buf[64];
-            ssize_t r = ::read(master, buf, std::min(sizeof buf, n - out.size()));
-            if (r <= 0)
-                break;
-            out.append(buf, static_cast<size_t>(r));
-        }
-        return out;
-    }
-    int master = -1;
-    std::string slave;
-};
+using kvtest::Pty;
 
 TEST(SerialPortTest, rawBytesBothWays_overPseudoTerminal) {
     Pty pty;
