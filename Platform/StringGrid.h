@@ -200,8 +200,8 @@ public:
     /// fixed rows too.
     virtual void autoSizeRows(bool includeFixed, int extra) = 0;
     /// The grid's client area.
-    virtual int width() const = 0;
-    virtual int height() const = 0;
+    virtual int clientWidth() const = 0;
+    virtual int clientHeight() const = 0;
 
     // Selection, scrolling and editing.
     /// The current row.

@@ -57,8 +57,8 @@ public:
     void setRowHeight(int row, int height) override;
     void autoSizeColumn(int col, int extra) override;
     void autoSizeRows(bool includeFixed, int extra) override;
-    int width() const override { return clientWidth; }
-    int height() const override { return clientHeight; }
+    int clientWidth() const override { return gridWidth; }
+    int clientHeight() const override { return gridHeight; }
 
     int row() const override { return m_row; }
     void selectRows(int row, int count) override;
@@ -108,8 +108,8 @@ public:
     bool pickerShown = false;
     /// Data columns the picker lists (the hidden ones at its last init).
     std::vector<int> pickerColumns;
-    int clientWidth = 800;
-    int clientHeight = 400;
+    int gridWidth = 800;
+    int gridHeight = 400;
     /// The value the editor showed when it opened.
     std::string editorText;
     EditorType editorType = EditorType::edNormal;
