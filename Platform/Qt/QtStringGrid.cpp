@@ -33,8 +33,8 @@ namespace plat::qt {
 
 namespace {
 
-constexpr int kCellMargin = 3;       // text inset from the cell's sides
-constexpr int kCellPadding = 2;      // above and below the text line
+constexpr int kCellMargin = 3;  // text inset from the cell's sides
+constexpr int kCellPadding = 2; // above and below the text line
 constexpr int kDefaultColWidth = 64;
 constexpr int kDefaultCols = 5;
 constexpr int kDefaultRows = 5;
@@ -44,7 +44,8 @@ constexpr GridColor kStandardSelection = 0xECC9AB; // soft blue
 
 QColor blend(const QColor& base, const QColor& over, int percent) {
     const auto mix = [percent](int a, int b) { return (a * (100 - percent) + b * percent) / 100; };
-    return QColor(mix(base.red(), over.red()), mix(base.green(), over.green()), mix(base.blue(), over.blue()));
+    return QColor(mix(base.red(), over.red()), mix(base.green(), over.green()),
+                  mix(base.blue(), over.blue()));
 }
 
 void applyStyle(QFont& font, unsigned style) {
@@ -87,7 +88,8 @@ private:
 // lies on the main view and passes its wheel to it.
 class GridView : public QTableView {
 public:
-    GridView(QtStringGrid& grid, QWidget* parent, GridView* main) : QTableView(parent), m_grid(grid), m_main(main) {}
+    GridView(QtStringGrid& grid, QWidget* parent, GridView* main)
+        : QTableView(parent), m_grid(grid), m_main(main) {}
 
     void layoutNow() {
         executeDelayedItemsLayout();
@@ -157,10 +159,12 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && !m_fixedPart && !m_tracking && (m_grid.m_options & goColMoving)) {
+        if (event->button() == Qt::LeftButton && !m_fixedPart && !m_tracking &&
+            (m_grid.m_options & goColMoving)) {
             const QPoint at = event->position().toPoint();
             const int logical = logicalIndexAt(at.x());
-            if (logical >= 0 && !onSizeHandle(at.x(), logical) && visualIndex(logical) >= m_grid.m_fixedCols) {
+            if (logical >= 0 && !onSizeHandle(at.x(), logical) &&
+                visualIndex(logical) >= m_grid.m_fixedCols) {
                 m_tracking = true;
                 m_logical = logical;
                 m_from = visualIndex(logical);
@@ -284,11 +288,13 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(QtStringGrid& grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         m_grid.paintCell(*painter, option.rect, index.column(), m_grid.model().gridRow(index.row()),
                          option.state & QStyle::State_Selected, option.state & QStyle::State_HasFocus);
     }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
         EditorType type = EditorType::edNormal;
         if (m_grid.m_events.getEditorType) {
             try {
@@ -333,7 +339,8 @@ private:
     mutable QPointer<QWidget> m_openEditor;
 };
 
-QtStringGrid::QtStringGrid(QWidget* parent) : QWidget(parent), m_model(std::make_unique<StringGridModel>(*this)) {
+QtStringGrid::QtStringGrid(QWidget* parent)
+    : QWidget(parent), m_model(std::make_unique<StringGridModel>(*this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -416,7 +423,9 @@ void QtStringGrid::changeEvent(QEvent* event) {
 
 // ---- size
 
-int QtStringGrid::colCount() const { return m_model->cols(); }
+int QtStringGrid::colCount() const {
+    return m_model->cols();
+}
 
 void QtStringGrid::setColCount(int count) {
     count = std::max(count, 0);
@@ -431,14 +440,18 @@ void QtStringGrid::setColCount(int count) {
     scheduleRepaint(true);
 }
 
-int QtStringGrid::rowCount() const { return m_model->rows(); }
+int QtStringGrid::rowCount() const {
+    return m_model->rows();
+}
 
 void QtStringGrid::setRowCount(int count) {
     m_model->setRows(count);
     scheduleRepaint(true);
 }
 
-int QtStringGrid::fixedRows() const { return m_model->fixedRows(); }
+int QtStringGrid::fixedRows() const {
+    return m_model->fixedRows();
+}
 
 void QtStringGrid::setFixedRows(int count) {
     count = std::max(count, 0);
@@ -542,7 +555,8 @@ int QtStringGrid::positionOfColumn(int col) const {
 
 void QtStringGrid::moveColumn(int fromPosition, int toPosition) {
     const int n = colCount();
-    if (fromPosition < 0 || fromPosition >= n || toPosition < 0 || toPosition >= n || fromPosition == toPosition)
+    if (fromPosition < 0 || fromPosition >= n || toPosition < 0 || toPosition >= n ||
+        fromPosition == toPosition)
         return;
     m_header->moveSection(fromPosition, toPosition);
 }
@@ -746,9 +760,13 @@ void QtStringGrid::autoSizeRows(bool includeFixed, int extra) {
     }
 }
 
-int QtStringGrid::clientWidth() const { return m_view->contentsRect().width(); }
+int QtStringGrid::clientWidth() const {
+    return m_view->contentsRect().width();
+}
 
-int QtStringGrid::clientHeight() const { return m_view->contentsRect().height(); }
+int QtStringGrid::clientHeight() const {
+    return m_view->contentsRect().height();
+}
 
 // ---- selection, scrolling, editing
 
@@ -795,10 +813,13 @@ void QtStringGrid::setLeftCol(int position) {
     const int logical = columnAtPosition(position);
     if (logical < 0)
         return;
-    m_view->horizontalScrollBar()->setValue(std::max(m_header->sectionPosition(logical) - fixedColumnsWidth(), 0));
+    m_view->horizontalScrollBar()->setValue(
+        std::max(m_header->sectionPosition(logical) - fixedColumnsWidth(), 0));
 }
 
-bool QtStringGrid::editMode() const { return m_view->editing(); }
+bool QtStringGrid::editMode() const {
+    return m_view->editing();
+}
 
 void QtStringGrid::setEditMode(bool on) {
     if (on == editMode())
@@ -818,10 +839,10 @@ void QtStringGrid::setOptions(unsigned options) {
     m_view->setSelectionBehavior((options & goRowSelect) ? QAbstractItemView::SelectRows
                                                          : QAbstractItemView::SelectItems);
     m_fixedView->setSelectionBehavior(m_view->selectionBehavior());
-    m_view->setEditTriggers((options & goEditing) ? QAbstractItemView::DoubleClicked |
-                                                        QAbstractItemView::EditKeyPressed |
-                                                        QAbstractItemView::AnyKeyPressed
-                                                  : QAbstractItemView::NoEditTriggers);
+    m_view->setEditTriggers((options & goEditing)
+                                ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::AnyKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
     scheduleRepaint();
 }
 
@@ -829,7 +850,8 @@ void QtStringGrid::applyStandardStyle() {
     m_look.standard = true;
     m_look.fixed = kStandardFixed;
     m_look.selection = kStandardSelection;
-    for (QHeaderView* header : {static_cast<QHeaderView*>(m_header), static_cast<QHeaderView*>(m_fixedHeader)}) {
+    for (QHeaderView* header :
+         {static_cast<QHeaderView*>(m_header), static_cast<QHeaderView*>(m_fixedHeader)}) {
         QPalette palette = header->palette();
         palette.setColor(QPalette::Button, toQColor(kStandardFixed));
         palette.setColor(QPalette::Window, toQColor(kStandardFixed));
@@ -848,14 +870,18 @@ void QtStringGrid::setSelectionMixer(int percent) {
     scheduleRepaint();
 }
 
-void QtStringGrid::setWheelRows(int rows) { m_wheelRows = std::max(rows, 1); }
+void QtStringGrid::setWheelRows(int rows) {
+    m_wheelRows = std::max(rows, 1);
+}
 
 void QtStringGrid::setHideFocusRect(bool hide) {
     m_look.hideFocusRect = hide;
     scheduleRepaint();
 }
 
-void QtStringGrid::invalidate() { scheduleRepaint(true); }
+void QtStringGrid::invalidate() {
+    scheduleRepaint(true);
+}
 
 void QtStringGrid::scheduleRepaint(bool headerToo) {
     m_headerDirty = m_headerDirty || headerToo;
@@ -946,13 +972,21 @@ void QtStringGrid::setErrorHandler(std::function<void(std::exception_ptr)> handl
     m_errorHandler = std::move(handler);
 }
 
-QTableView* QtStringGrid::view() const { return m_view; }
-QTableView* QtStringGrid::fixedColumnsView() const { return m_fixedView; }
-QHeaderView* QtStringGrid::header() const { return m_header; }
+QTableView* QtStringGrid::view() const {
+    return m_view;
+}
+QTableView* QtStringGrid::fixedColumnsView() const {
+    return m_fixedView;
+}
+QHeaderView* QtStringGrid::header() const {
+    return m_header;
+}
 
 // ---- questions of the model, views and delegate
 
-bool QtStringGrid::isFixedCell(int position, int row) const { return row < fixedRows() || position < m_fixedCols; }
+bool QtStringGrid::isFixedCell(int position, int row) const {
+    return row < fixedRows() || position < m_fixedCols;
+}
 
 Qt::Alignment QtStringGrid::alignment(int col, int row) {
     const int position = positionOfColumn(col);
@@ -997,7 +1031,8 @@ bool QtStringGrid::canEdit(int col, int row) {
     return allow;
 }
 
-void QtStringGrid::paintCell(QPainter& painter, const QRect& rect, int col, int row, bool selected, bool focused) {
+void QtStringGrid::paintCell(QPainter& painter, const QRect& rect, int col, int row, bool selected,
+                             bool focused) {
     const StringGridModel::Cell* c = m_model->cell(col, row);
     if (!c)
         return;
@@ -1015,8 +1050,8 @@ void QtStringGrid::paintCell(QPainter& painter, const QRect& rect, int col, int 
 
     const QPalette& pal = palette();
     QColor background = look.brush != clNone ? toQColor(look.brush)
-                        : fixed             ? toQColor(m_look.fixed)
-                                            : pal.color(QPalette::Base);
+                        : fixed              ? toQColor(m_look.fixed)
+                                             : pal.color(QPalette::Base);
     QColor text = look.fontColor != clNone ? toQColor(look.fontColor) : pal.color(QPalette::Text);
     if (state.selected) {
         const QColor selection = toQColor(m_look.selection);
@@ -1041,8 +1076,9 @@ void QtStringGrid::paintCell(QPainter& painter, const QRect& rect, int col, int 
         const double fraction = std::clamp((value - c->progressMin) / span, 0.0, 1.0);
         const QRect bar = rect.adjusted(2, 2, -3, -3);
         painter.fillRect(bar, pal.color(QPalette::Base));
-        painter.fillRect(QRect(bar.left(), bar.top(), static_cast<int>(bar.width() * fraction + 0.5), bar.height()),
-                         toQColor(m_look.progress));
+        painter.fillRect(
+            QRect(bar.left(), bar.top(), static_cast<int>(bar.width() * fraction + 0.5), bar.height()),
+            toQColor(m_look.progress));
         painter.setPen(pal.color(QPalette::Mid));
         painter.drawRect(bar);
         shown = QString::number(static_cast<int>(fraction * 100 + 0.5)) + QLatin1Char('%');
@@ -1054,7 +1090,8 @@ void QtStringGrid::paintCell(QPainter& painter, const QRect& rect, int col, int 
     applyStyle(font, look.fontStyle);
     painter.setFont(font);
     painter.setPen(text);
-    painter.drawText(rect.adjusted(kCellMargin, kCellPadding, -kCellMargin, -kCellPadding), int(align), shown);
+    painter.drawText(rect.adjusted(kCellMargin, kCellPadding, -kCellMargin, -kCellPadding), int(align),
+                     shown);
 
     if (focused && !fixed && !m_look.hideFocusRect) {
         QStyleOptionFocusRect option;
@@ -1124,7 +1161,8 @@ void QtStringGrid::reportError(std::exception_ptr error) {
         return;
     }
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
 }
 
 // ---- column model
@@ -1196,6 +1234,8 @@ void QtStringGrid::syncFixedColumns() {
     m_syncing = false;
 }
 
-void QtStringGrid::layoutNow() const { m_view->layoutNow(); }
+void QtStringGrid::layoutNow() const {
+    m_view->layoutNow();
+}
 
 } // namespace plat::qt

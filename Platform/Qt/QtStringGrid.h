@@ -166,7 +166,7 @@ private:
     void scheduleRepaint(bool headerToo = false);
 
     std::unique_ptr<StringGridModel> m_model;
-    GridView* m_view = nullptr;    // child widget
+    GridView* m_view = nullptr;      // child widget
     GridView* m_fixedView = nullptr; // child of m_view
     GridHeader* m_header = nullptr;
     GridHeader* m_fixedHeader = nullptr;
@@ -178,8 +178,8 @@ private:
     unsigned m_options = 0;
     int m_fixedCols = 0;
     int m_wheelRows = 3;
-    std::vector<int> m_hiddenWidths;            // width a hidden column had, by data column
-    std::vector<int> m_fixedRowHeights;         // set heights of the fixed rows (0: natural)
+    std::vector<int> m_hiddenWidths;               // width a hidden column had, by data column
+    std::vector<int> m_fixedRowHeights;            // set heights of the fixed rows (0: natural)
     mutable std::vector<int> m_asciiWidths[2][16]; // [header?][style]: advance of each ASCII character
     bool m_repaintPending = false;
     bool m_headerDirty = false;

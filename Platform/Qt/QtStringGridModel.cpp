@@ -9,7 +9,9 @@ namespace plat::qt {
 
 StringGridModel::StringGridModel(QtStringGrid& grid) : m_grid(grid) {}
 
-int StringGridModel::modelRows() const { return std::max(rows() - m_fixedRows, 0); }
+int StringGridModel::modelRows() const {
+    return std::max(rows() - m_fixedRows, 0);
+}
 
 void StringGridModel::setCols(int count) {
     count = std::max(count, 0);
@@ -66,9 +68,13 @@ void StringGridModel::headerChanged() {
         emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
 }
 
-int StringGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : modelRows(); }
+int StringGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : modelRows();
+}
 
-int StringGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+int StringGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_cols;
+}
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const {
     const Cell* c = cell(index.column(), gridRow(index.row()));

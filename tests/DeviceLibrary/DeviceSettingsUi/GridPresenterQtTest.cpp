@@ -42,14 +42,17 @@ struct Window {
     QtStringGrid* grid = new QtStringGrid(&window);
     std::unique_ptr<TestGridPresenter> presenter;
 
-    explicit Window(std::vector<kvtest::GridItem> items, const std::string& ini = "", const std::string& key = "") {
+    explicit Window(std::vector<kvtest::GridItem> items, const std::string& ini = "",
+                    const std::string& key = "") {
         window.resize(700, 300);
         grid->resize(700, 300);
         presenter = std::make_unique<TestGridPresenter>(*grid, std::move(items), ini, key);
         window.show();
         settle();
     }
-    QModelIndex index(int col, int row) const { return grid->model().index(grid->model().modelRow(row), col); }
+    QModelIndex index(int col, int row) const {
+        return grid->model().index(grid->model().modelRow(row), col);
+    }
     QColor pixel(int col, int row) const {
         settle();
         const QRect r = grid->view()->visualRect(index(col, row));

@@ -55,13 +55,16 @@ struct Grid {
     QtStringGrid* operator->() const { return grid.get(); }
     QTableView* view() const { return grid->view(); }
     /// The model index of a grid cell.
-    QModelIndex index(int col, int row) const { return grid->model().index(grid->model().modelRow(row), col); }
+    QModelIndex index(int col, int row) const {
+        return grid->model().index(grid->model().modelRow(row), col);
+    }
     /// The colour painted at a point of the cell, x and y as fractions of it.
     QColor pixel(int col, int row, double fx = 0.5, double fy = 0.5) const {
         settle();
         const QRect r = view()->visualRect(index(col, row));
         const QImage image = view()->viewport()->grab().toImage();
-        return image.pixelColor(r.left() + static_cast<int>(r.width() * fx), r.top() + static_cast<int>(r.height() * fy));
+        return image.pixelColor(r.left() + static_cast<int>(r.width() * fx),
+                                r.top() + static_cast<int>(r.height() * fy));
     }
     /// Centre of a header section, in header coordinates.
     QPoint sectionCentre(int position) const {
@@ -153,7 +156,8 @@ TEST(QtStringGrid, cellColoursArePaintedAndTheSelectionIsMixedIn) {
     EXPECT_EQ(g.pixel(2, 3), QColor(0, 0, 255)) << "without mixing the selection colour covers the cell";
 
     // The cell-colour event decides last.
-    g->events().getCellColor = [](int position, int row, const plat::CellDrawState& state, plat::CellLook& look) {
+    g->events().getCellColor = [](int position, int row, const plat::CellDrawState& state,
+                                  plat::CellLook& look) {
         if (position == 1 && row == 2 && !state.selected && !state.fixed)
             look.brush = 0x00FF00;
     };
@@ -315,6 +319,32 @@ TEST(QtStringGrid, columnPickerHidesColumnsDroppedOnItAndShowsThemAgain) {
     EXPECT_TRUE(g.errors.empty());
 }
 
+TEST(QtStringGrid, aTitleDraggedOffTheHeaderTowardsThePickerLeavesTheOrderAndEndsTheMove) {
+    Grid g(4, 3);
+    g->setOptions(plat::goColMoving | plat::goColSizing);
+    g->setupColumnPicker("Drag here", 250, 350);
+    g->showColumnPicker();
+    settle();
+    std::vector<std::string> seen;
+    g->events().columnMove = [&](int position, bool&) { seen.push_back("move " + std::to_string(position)); };
+    g->events().columnMoved = [&](int from, int to) {
+        seen.push_back("moved " + std::to_string(from) + ">" + std::to_string(to));
+    };
+    QWidget* header = g->header()->viewport();
+    const QPoint title = g.sectionCentre(2);
+    mouse(header, QEvent::MouseButtonPress, title, Qt::LeftButton, Qt::LeftButton);
+    mouse(header, QEvent::MouseMove, g.sectionCentre(3), Qt::NoButton, Qt::LeftButton);
+    // Far below the header: the title leaves it as a drag for the picker
+    // (which the offscreen platform ends at once).
+    mouse(header, QEvent::MouseMove, g.sectionCentre(3) + QPoint(0, 10 * g->header()->height()), Qt::NoButton,
+          Qt::LeftButton);
+    mouse(header, QEvent::MouseButtonRelease, g.sectionCentre(3), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(seen, (std::vector<std::string>{"move 2", "moved 2>2"}));
+    for (int position = 0; position < 4; ++position)
+        EXPECT_EQ(g->columnAtPosition(position), position);
+    EXPECT_FALSE(g->isColumnHidden(2)) << "nothing was dropped on the picker";
+}
+
 TEST(QtStringGrid, fixedColumnsStayInViewWhileTheRestScroll) {
     Grid g(12, 5, 400, 200);
     for (int c = 0; c < 12; ++c)
@@ -401,7 +431,9 @@ struct EditFixture : ::testing::Test {
         g->events().getEditorType = [](int position, int, plat::EditorType& type) {
             type = position == 1 ? plat::EditorType::edFloat : plat::EditorType::edNormal;
         };
-        g->events().getEditText = [](int, int, std::string& value) { value = value.substr(0, value.find(' ')); };
+        g->events().getEditText = [](int, int, std::string& value) {
+            value = value.substr(0, value.find(' '));
+        };
         g->events().cellValidate = [this](int position, int row, std::string& value, bool& valid) {
             log.push_back("validate " + std::to_string(position) + "," + std::to_string(row) + " " + value);
             if (value == "666")
