@@ -4,16 +4,20 @@
 // inline editing and the errors of event handlers.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <exception>
 #include <memory>
 #include <string>
@@ -343,6 +347,37 @@ TEST(QtStringGrid, aTitleDraggedOffTheHeaderTowardsThePickerLeavesTheOrderAndEnd
     for (int position = 0; position < 4; ++position)
         EXPECT_EQ(g->columnAtPosition(position), position);
     EXPECT_FALSE(g->isColumnHidden(2)) << "nothing was dropped on the picker";
+}
+
+/// Right-clicks a header title and picks the entry of its menu with that text.
+void pickFromTitleMenu(const Grid& g, int position, const QString& entry) {
+    QTimer::singleShot(0, [entry] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                if (action->text() == entry)
+                    action->trigger();
+            menu->close();
+        }
+    });
+    QTimer::singleShot(3000, [] { // never left open
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    const QPoint at = g.sectionCentre(position);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, g->header()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(g->header()->viewport(), &event);
+}
+
+TEST(QtStringGrid, theTitleMenuHidesAColumnAndOpensThePicker) {
+    Grid g(4, 3);
+    g->setupColumnPicker("Drag here", 250, 350);
+    pickFromTitleMenu(g, 2, "Hide Column");
+    EXPECT_TRUE(g->isColumnHidden(2));
+    EXPECT_FALSE(g->columnPicker()->isVisible());
+    pickFromTitleMenu(g, 1, "Column Picker...");
+    EXPECT_TRUE(g->columnPicker()->isVisible());
+    EXPECT_EQ(g->columnPicker()->listedColumns(), std::vector<int>{2});
+    g->columnPicker()->close();
 }
 
 TEST(QtStringGrid, fixedColumnsStayInViewWhileTheRestScroll) {
