@@ -105,6 +105,18 @@ public:
     std::map<std::string, std::shared_ptr<FakeTextControl>> textControls;
 };
 
+class FakeEnableable : public IEnableable {
+public:
+    void setEnabled(bool e) override {
+        enabled = e;
+        ++sets;
+    }
+    bool isEnabled() const override { return enabled; }
+
+    bool enabled = false;
+    int sets = 0;
+};
+
 class FakeFormBounds : public IFormBounds {
 public:
     explicit FakeFormBounds(std::string formName = "TestForm") : formName(std::move(formName)) {}

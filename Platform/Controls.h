@@ -77,6 +77,14 @@ public:
     virtual std::shared_ptr<ITextControl> findTextControl(const std::string& name) = 0;
 };
 
+/// Anything a presenter enables or disables: an action, a button, a field.
+class IEnableable {
+public:
+    virtual ~IEnableable() = default;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+};
+
 /// A window's bounds and state, for saving and restoring them.
 class IFormBounds {
 public:

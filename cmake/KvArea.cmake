@@ -46,7 +46,10 @@ function(kv_tests target)
     target_link_libraries(${target} PRIVATE kv_testmain)
   endif()
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  # From the build folder, where a source path compiled in relative form
+  # (as the shared compiler cache rewrites them) still leads to test data.
   gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

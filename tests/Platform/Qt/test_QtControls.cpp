@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "Platform/Controls.h"
+#include "Platform/Qt/QtEnableable.h"
 #include "Platform/Qt/QtFormBounds.h"
 #include "Platform/Qt/QtListBox.h"
 #include "Platform/Qt/QtProgressBar.h"
@@ -157,3 +159,21 @@ TEST(QtPlatform, busyCursorHookUsesTheOverrideStack) {
 }
 
 } // namespace
+
+TEST(QtEnableable, switchesActionsAndWidgetsAndOutlivesThem) {
+    auto action = std::make_unique<QAction>("Go");
+    auto button = std::make_unique<QWidget>();
+    plat::qt::QtEnableable forAction(action.get());
+    plat::qt::QtEnableable forButton(button.get());
+    forAction.setEnabled(false);
+    forButton.setEnabled(false);
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    forAction.setEnabled(true);
+    EXPECT_TRUE(forAction.isEnabled());
+    action.reset();
+    button.reset();
+    forAction.setEnabled(true); // gone: nothing happens
+    EXPECT_FALSE(forAction.isEnabled());
+    EXPECT_FALSE(forButton.isEnabled());
+}

@@ -1,0 +1,25 @@
+#include "Platform/Qt/QtEnableable.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace plat::qt {
+
+QtEnableable::QtEnableable(QAction* action) : m_action(action) {}
+
+QtEnableable::QtEnableable(QWidget* widget) : m_widget(widget) {}
+
+void QtEnableable::setEnabled(bool enabled) {
+    if (m_action)
+        m_action->setEnabled(enabled);
+    else if (m_widget)
+        m_widget->setEnabled(enabled);
+}
+
+bool QtEnableable::isEnabled() const {
+    if (m_action)
+        return m_action->isEnabled();
+    return m_widget && m_widget->isEnabled();
+}
+
+} // namespace plat::qt
