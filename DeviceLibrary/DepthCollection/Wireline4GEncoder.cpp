@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "DeviceLibrary/DepthCollection/DepthPoint.h"
-#include "DeviceLibrary/Packets/LittleEndian.h"
+#include "DeviceLibrary/Codec/LittleEndian.h"
 #include "DeviceLibrary/Support/Convert.h"
 #include "Platform/Clock.h"
 #include "Platform/UdpReceiver.h"

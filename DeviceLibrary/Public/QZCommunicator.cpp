@@ -7,7 +7,7 @@
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "DeviceLibrary/Logging/LogManager.h"
-#include "DeviceLibrary/Packets/Readers/StatusPacket.h"
+#include "DeviceLibrary/Packets/StatusPacket.h"
 #include "DeviceLibrary/ToolState/QZState.h"
 #include "Platform/Clock.h"
 #include "Platform/Exceptions.h"

@@ -21,7 +21,7 @@
 #include "DeviceLibrary/Packets/SystemInfoPacket.h"
 #include "Platform/Clock.h"
 #include "Platform/Hardware/PortNames.h"
-#include "support/FastClock.h"
+#include "support/TestSupport.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/SimPackets.h"
 #include "tools/sim/ToolSim.h"

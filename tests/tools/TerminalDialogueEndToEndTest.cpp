@@ -13,7 +13,7 @@
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/KR5Calib.h"
 #include "Platform/Hardware/PortNames.h"
-#include "support/FastClock.h"
+#include "support/TestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/ToolSim.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceLibrary/Connections/ConnExceptions.h"
-#include "DeviceLibrary/Packets/Readers/StatusPacket.h"
+#include "DeviceLibrary/Packets/StatusPacket.h"
 #include "DeviceLibrary/ToolState/QZState.h"
 #include "DialogueTestSupport.h"
 #include "Platform/Exceptions.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceLibrary/Connections/ConnExceptions.h"
-#include "DeviceLibrary/Packets/Readers/GyroDataPacket.h"
+#include "DeviceLibrary/Packets/GyroDataPacket.h"
 #include "DeviceLibrary/Public/QZSurveyCommand.h"
 #include "DialogueTestSupport.h"
 

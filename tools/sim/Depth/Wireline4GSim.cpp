@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "DeviceLibrary/DepthCollection/Wireline4GEncoder.h"
-#include "DeviceLibrary/Packets/LittleEndian.h"
+#include "DeviceLibrary/Codec/LittleEndian.h"
 #include "Platform/Clock.h"
 
 namespace kvsim {
