@@ -43,7 +43,7 @@ std::vector<Entry> entries(const std::string& text) {
 }
 
 std::string goldenPath() {
-    return plat::path::extractFilePath(__FILE__) + "data/OrvaneSettings.golden.ini";
+    return KV_TESTS_DIR "/DeviceLibrary/DeviceSettings/data/OrvaneSettings.golden.ini";
 }
 
 struct ManagerFixture : ::testing::Test {

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "DeviceLibrary/Logging/LogFile.h"
-#include "LogTestSupport.h"
-#include "Platform/Paths.h"
 #include "support/TestSupport.h"
+#include "Platform/Paths.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "DeviceLibrary/Support/Presenter.h"
 #include "DeviceLibrary/Support/SaveCursor.h"
-#include "ServeWhile.h"
+#include "support/TestSupport.h"
 
 namespace {
 
