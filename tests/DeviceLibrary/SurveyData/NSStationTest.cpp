@@ -410,6 +410,13 @@ TEST(NSStation, copiesKeepEveryValue) {
         });
 }
 
+TEST(NSStation, streamedTextIsTheTreesText) {
+    for (int seed : {1, 2}) {
+        const TNSStation s = filledStation(seed);
+        EXPECT_EQ(stationtest::streamedTextOf(s), stationtest::jsonTextOf(s)) << seed;
+    }
+}
+
 TEST(NSStation, copiesOwnTheirPacket) {
     GyroFields f;
     TNSStation s(gyroModel(f));

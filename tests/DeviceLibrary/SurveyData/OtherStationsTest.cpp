@@ -276,6 +276,13 @@ TEST(MemoryStation, copiesKeepEveryValue) {
         filled(1), filled(2), [](const TMemoryStation& s) { return valuesText(s.GetRunType()); });
 }
 
+TEST(MemoryStation, streamedTextIsTheTreesText) {
+    TMemoryStation m(1700000300, 95);
+    m.vAddFound(7, true);
+    m.vAddFound(3, false); // "Found" is an array of objects
+    EXPECT_EQ(streamedTextOf(m), jsonTextOf(m));
+}
+
 TEST(MemoryStation, jsonReaderEdgeCases) {
     const struct {
         const char* json;

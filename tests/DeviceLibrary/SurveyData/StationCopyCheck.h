@@ -1,9 +1,10 @@
 #pragma once
-// The check of a station's copy operations. The original and a second
+// Checks shared by the station tests. Copies: the original and a second
 // station hold a different value in every field; a copy made by construction
 // and one made by assignment over the second station must both write the
 // original's JSON (every value the files keep) and give the original's
-// values that the JSON leaves out (named by the caller as one text).
+// values that the JSON leaves out (named by the caller as one text). Texts:
+// a station's JSON as a tree gives it and as written straight into the text.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,17 @@ void expectCopiesKeepEveryValue(const Station& original, const Station& other,
     assigned = original;
     EXPECT_EQ(jsonTextOf(assigned), jsonTextOf(original));
     EXPECT_EQ(unwritten(assigned), unwritten(original));
+}
+
+/// The station's members written straight into a text, without a tree.
+template <class Station> std::string streamedTextOf(const Station& s) {
+    std::string text;
+    plat::JsonWriter writer(text);
+    {
+        plat::JsonStreamObject obj(writer);
+        s.vWriteJSON(obj);
+    }
+    return text;
 }
 
 /// A few numbers as one text, for the values the JSON leaves out.
