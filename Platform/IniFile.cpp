@@ -86,30 +86,40 @@ void save(const std::string& path, IniText& t) {
     t.bytes = std::move(out);
 }
 
+/// s without the blanks and control characters around it (as trim()).
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return s.substr(b, e - b);
+}
+
 /// Section name of a "[name]" line; false for other lines.
-bool sectionName(std::string_view line, std::string& name) {
-    const std::string t = trim(line);
+bool sectionName(std::string_view line, std::string_view& name) {
+    const std::string_view t = trimmed(line);
     if (t.empty() || t[0] != '[')
         return false;
     const size_t close = t.find(']');
-    name = trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    name = trimmed(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     return true;
 }
 
 /// Key and raw value of a "key=value" line; false for other lines.
-bool keyLine(std::string_view line, std::string& key, std::string* value) {
+bool keyLine(std::string_view line, std::string_view& key, std::string_view* value) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos)
         return false;
-    std::string k = trim(line.substr(0, eq));
+    const std::string_view k = trimmed(line.substr(0, eq));
     if (k.empty() || k[0] == ';')
         return false;
-    key = std::move(k);
+    key = k;
     if (value) {
-        std::string v = trim(line.substr(eq + 1));
+        std::string_view v = trimmed(line.substr(eq + 1));
         if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
             v = v.substr(1, v.size() - 2);
-        *value = std::move(v);
+        *value = v;
     }
     return true;
 }
@@ -122,9 +132,9 @@ struct SectionRange {
     size_t end = std::string::npos;
 };
 
-SectionRange findSection(const IniText& t, const std::string& section) {
+SectionRange findSection(const IniText& t, std::string_view section) {
     SectionRange r;
-    std::string name;
+    std::string_view name;
     for (size_t i = 0; i < t.lines.size(); ++i) {
         if (!sectionName(t.lines[i], name))
             continue;
@@ -143,11 +153,11 @@ SectionRange findSection(const IniText& t, const std::string& section) {
 }
 
 /// Index of the first line of the key in the section, or npos.
-size_t findKey(const IniText& t, const SectionRange& r, const std::string& key,
-               std::string* value = nullptr) {
+size_t findKey(const IniText& t, const SectionRange& r, std::string_view key,
+               std::string_view* value = nullptr) {
     if (r.header == std::string::npos)
         return std::string::npos;
-    std::string k;
+    std::string_view k;
     for (size_t i = r.begin; i < r.end; ++i)
         if (keyLine(t.lines[i], k, value) && sameText(k, key))
             return i;
@@ -185,9 +195,9 @@ bool apply(IniText& t, const ChangeData& c) {
         const size_t at = findKey(t, r, c.key);
         if (at != std::string::npos) {
             // The key keeps the spelling the file already has.
-            std::string existing;
+            std::string_view existing;
             keyLine(t.lines[at], existing, nullptr);
-            std::string line = existing + "=" + value;
+            std::string line = std::string(existing) + "=" + value;
             if (line == t.lines[at])
                 return false;
             t.lines[at] = std::move(line);
@@ -195,7 +205,7 @@ bool apply(IniText& t, const ChangeData& c) {
         }
         // After the last non-blank line of the section, before blank separators.
         size_t pos = r.end;
-        while (pos > r.begin && trim(t.lines[pos - 1]).empty())
+        while (pos > r.begin && trimmed(t.lines[pos - 1]).empty())
             --pos;
         t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(pos), trim(c.key) + "=" + value);
         return true;
@@ -227,16 +237,17 @@ struct IniFile::Pending {
     std::vector<Change> changes; ///< not yet in the file, in order
 };
 
-IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
+IniFile::IniFile(std::string path) : m_path(std::move(path)), m_mutex(pathMutex(m_path)) {}
 
 IniFile::~IniFile() = default;
 
 template <class Fn> auto IniFile::withText(Fn&& fn) const {
-    const auto m = pathMutex(m_path);
-    std::lock_guard<std::recursive_mutex> lock(*m);
-    if (!m_pending)
+    if (!m_pending) {
+        std::lock_guard<std::recursive_mutex> lock(*m_mutex);
         return fn(static_cast<const IniText&>(load(m_path)));
+    }
     if (!m_pending->loaded) {
+        std::lock_guard<std::recursive_mutex> lock(*m_mutex);
         m_pending->text = load(m_path);
         m_pending->loaded = true;
     }
@@ -244,8 +255,7 @@ template <class Fn> auto IniFile::withText(Fn&& fn) const {
 }
 
 void IniFile::change(Change c) {
-    const auto m = pathMutex(m_path);
-    std::lock_guard<std::recursive_mutex> lock(*m);
+    std::lock_guard<std::recursive_mutex> lock(*m_mutex);
     if (!m_pending) {
         IniText t = load(m_path);
         if (apply(t, c))
@@ -265,8 +275,7 @@ void IniFile::commitPending() const {
         return;
     const std::vector<Change> changes = std::move(m_pending->changes);
     m_pending->changes.clear();
-    const auto m = pathMutex(m_path);
-    std::lock_guard<std::recursive_mutex> lock(*m);
+    std::lock_guard<std::recursive_mutex> lock(*m_mutex);
     IniText t = load(m_path);
     bool changed = false;
     for (const Change& c : changes)
@@ -303,10 +312,10 @@ void IniFile::Batch::commit() {
 std::string IniFile::readString(const std::string& section, const std::string& key,
                                 const std::string& def) const {
     return withText([&](const IniText& t) {
-        std::string value;
+        std::string_view value;
         if (findKey(t, findSection(t, section), key, &value) == std::string::npos)
             return def;
-        return value;
+        return std::string(value);
     });
 }
 
@@ -345,7 +354,7 @@ void IniFile::writeFloat(const std::string& section, const std::string& key, dou
 std::vector<std::string> IniFile::readSections() const {
     return withText([&](const IniText& t) {
         std::vector<std::string> out;
-        std::string name;
+        std::string_view name;
         for (const auto& l : t.lines) {
             if (!sectionName(l, name))
                 continue;
@@ -353,7 +362,7 @@ std::vector<std::string> IniFile::readSections() const {
             for (const auto& n : out)
                 seen = seen || sameText(n, name);
             if (!seen)
-                out.push_back(name);
+                out.emplace_back(name);
         }
         return out;
     });
@@ -365,10 +374,10 @@ std::vector<std::string> IniFile::readSection(const std::string& section) const 
         std::vector<std::string> out;
         if (r.header == std::string::npos)
             return out;
-        std::string k;
+        std::string_view k;
         for (size_t i = r.begin; i < r.end; ++i)
             if (keyLine(t.lines[i], k, nullptr))
-                out.push_back(k);
+                out.emplace_back(k);
         return out;
     });
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ private:
     void commitPending() const;
 
     std::string m_path;
+    /// Shared by every IniFile of this file in the process: one owner's
+    /// read-modify-write never interleaves with another's.
+    std::shared_ptr<std::recursive_mutex> m_mutex;
     mutable std::unique_ptr<Pending> m_pending; ///< set while a batch is open
     mutable int m_batchDepth = 0;
 };
