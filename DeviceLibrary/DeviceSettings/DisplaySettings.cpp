@@ -12,8 +12,13 @@
 namespace {
 const char* const DISPLAY = "DisplaySettings";
 const char* const CONVENTION = "ConventionSelect";
-/// The data files' names of the zero conventions, by ZeroConvention.
+// The keys of the data files' "Settings" block and their values.
+const char* const JSON_ZERO = "Zero";
+const char* const JSON_UNITS = "Units";
+/// The zero conventions, by ZeroConvention.
 const char* const ZERO_NAMES[] = {"OilGas", "Mining", "Reverse"};
+const char* const METRIC = "Metric";
+const char* const IMPERIAL = "Imperial";
 } // namespace
 
 // ---- TTopDownSettings ----
@@ -118,21 +123,21 @@ void TDisplaySettings::vWriteJson(plat::JsonObject& obj) const {
     TTopDownSettings::vWriteJson(obj);
     TMXLock lock(m_mutex);
     if (ZeroConvention >= 0 && ZeroConvention <= 2)
-        obj.addPair("Zero", ZERO_NAMES[ZeroConvention]);
-    obj.addPair("Units", UnitConvention ? "Metric" : "Imperial");
+        obj.addPair(JSON_ZERO, ZERO_NAMES[ZeroConvention]);
+    obj.addPair(JSON_UNITS, UnitConvention ? METRIC : IMPERIAL);
 }
 
 void TDisplaySettings::vReadJson(const plat::JsonValue* value) {
     TTopDownSettings::vReadJson(value);
-    const std::string zero = sReadJSONString("Zero", value);
-    const std::string units = sReadJSONString("Units", value);
+    const std::string zero = sReadJSONString(JSON_ZERO, value);
+    const std::string units = sReadJSONString(JSON_UNITS, value);
     TMXLock lock(m_mutex);
     // An unknown name is the oil-and-gas convention.
     ZeroConvention = 0;
     for (int16_t i = 1; i <= 2; ++i)
         if (zero == ZERO_NAMES[i])
             ZeroConvention = i;
-    UnitConvention = units != "Imperial";
+    UnitConvention = units != IMPERIAL;
 }
 
 bool TDisplaySettings::bIsMetric() const {

@@ -16,7 +16,9 @@
 
 namespace {
 const char* const SECTION = "OptionSettings";
-}
+/// The key of the survey name in the data files' "Settings" block.
+const char* const JSON_NAME = "Name";
+} // namespace
 
 TOptionSettings::TOptionSettings(std::string dataFolder) : DataFolder(std::move(dataFolder)) {
     vSetDefaults();
@@ -53,11 +55,11 @@ bool TOptionSettings::bLoadIni(const plat::IniFile& ini) {
 
 void TOptionSettings::vWriteJson(plat::JsonObject& obj) const {
     TMXLock lock(m_mutex);
-    obj.addPair("Name", SurveyName);
+    obj.addPair(JSON_NAME, SurveyName);
 }
 
 bool TOptionSettings::bReadJson(const plat::JsonValue* value) {
-    const std::string name = sReadJSONString("Name", value);
+    const std::string name = sReadJSONString(JSON_NAME, value);
     const std::string problem = sCheckSurveyName(name);
     if (!problem.empty()) {
         settings_notice::vLogWarning("Survey name in the data file refused: " + problem, __FILE__, __LINE__);

@@ -28,7 +28,11 @@ bool isNotSet(double v) {
     return plat::sameValue(v, TSurveySettings::NOT_SET);
 }
 
-/// The data files' names of the two orientations, by OrientationSelect.
+// The keys of the data files' "Settings" block.
+const char* const JSON_ORIENTATION = "Orientation";
+const char* const JSON_INPUT_LAT = "InputLat";
+const char* const JSON_INPUT_AZIMUTH = "InputStartingAzimuth";
+/// The two orientations, by OrientationSelect.
 const char* const ORIENTATION_NAMES[] = {"Vertical", "Horizontal"};
 
 } // namespace
@@ -361,15 +365,15 @@ void TSurveySettings::vLoadIni(const plat::IniFile& ini) {
 void TSurveySettings::vWriteJson(plat::JsonObject& obj) const {
     TMXLock lock(m_mutex);
     if (OrientationSelect == 0 || OrientationSelect == 1)
-        obj.addPair("Orientation", ORIENTATION_NAMES[OrientationSelect]);
-    obj.addPair("InputLat", InputLat);
-    obj.addPair("InputStartingAzimuth", InputStartingAzimuth);
+        obj.addPair(JSON_ORIENTATION, ORIENTATION_NAMES[OrientationSelect]);
+    obj.addPair(JSON_INPUT_LAT, InputLat);
+    obj.addPair(JSON_INPUT_AZIMUTH, InputStartingAzimuth);
 }
 
 bool TSurveySettings::bReadJson(const plat::JsonValue* value) {
-    const std::string orientation = sReadJSONString("Orientation", value);
-    const std::string inputLat = sReadJSONString("InputLat", value);
-    const std::string inputAzimuth = sReadJSONString("InputStartingAzimuth", value);
+    const std::string orientation = sReadJSONString(JSON_ORIENTATION, value);
+    const std::string inputLat = sReadJSONString(JSON_INPUT_LAT, value);
+    const std::string inputAzimuth = sReadJSONString(JSON_INPUT_AZIMUTH, value);
     if (orientation.empty())
         return false;
     vSetHorizontal(orientation == ORIENTATION_NAMES[1]);
