@@ -45,18 +45,15 @@ bool TActiveConnection::bClose() {
 }
 
 ICommunicator* TActiveConnection::pGetCommunicator() {
-    TMXLock lock(m_mutex);
-    return m_pConnection.get();
+    return locked(m_mutex, [&] { return m_pConnection.get(); });
 }
 
 bool TActiveConnection::bIsD2XX() {
-    TMXLock lock(m_mutex);
-    return m_pConnection && m_pConnection->bIsD2XX();
+    return locked(m_mutex, [&] { return m_pConnection && m_pConnection->bIsD2XX(); });
 }
 
 bool TActiveConnection::bIsSerial() {
-    TMXLock lock(m_mutex);
-    return m_pConnection && m_pConnection->bIsSerial();
+    return locked(m_mutex, [&] { return m_pConnection && m_pConnection->bIsSerial(); });
 }
 
 void TActiveConnection::vUseD2XX() {

@@ -10,38 +10,31 @@
 // ---------------------------------------------------------------- mode
 
 void TCommunicatorMode::vReset() {
-    TMXLock lock(m_mutex);
-    m_terminal = m_onesComplement = m_prefix = 1;
+    locked(m_mutex, [&] { m_terminal = m_onesComplement = m_prefix = 1; });
 }
 
 int16_t TCommunicatorMode::iGetTerminal() {
-    TMXLock lock(m_mutex);
-    return m_terminal;
+    return locked(m_mutex, [&] { return m_terminal; });
 }
 
 int16_t TCommunicatorMode::iGetOnesComplement() {
-    TMXLock lock(m_mutex);
-    return m_onesComplement;
+    return locked(m_mutex, [&] { return m_onesComplement; });
 }
 
 int16_t TCommunicatorMode::iGetPrefix() {
-    TMXLock lock(m_mutex);
-    return m_prefix;
+    return locked(m_mutex, [&] { return m_prefix; });
 }
 
 void TCommunicatorMode::vSetTerminal(int16_t v) {
-    TMXLock lock(m_mutex);
-    m_terminal = v;
+    locked(m_mutex, [&] { m_terminal = v; });
 }
 
 void TCommunicatorMode::vSetOnesComplement(int16_t v) {
-    TMXLock lock(m_mutex);
-    m_onesComplement = v;
+    locked(m_mutex, [&] { m_onesComplement = v; });
 }
 
 void TCommunicatorMode::vSetPrefix(int16_t v) {
-    TMXLock lock(m_mutex);
-    m_prefix = v;
+    locked(m_mutex, [&] { m_prefix = v; });
 }
 
 void TCommunicatorMode::vSave() {
@@ -104,50 +97,67 @@ void ICommunicator::vFormatTx(const uint8_t* bytes, size_t count, std::vector<ui
     }
 }
 
+/// One read that waits for the tool: its deadlines and the text of the
+/// bytes it got. next() is the byte loop of every read.
+class ICommunicator::TByteRead {
+public:
+    TByteRead(ICommunicator& comm, uint32_t ms)
+        : m_comm(comm), m_tracker(comm.m_pState, ms, comm.iGetInterByteTimeout()) {
+        m_tracker.vSetLog(comm.m_pLog);
+        comm.vCheckRxAllowed();
+    }
+    TByteRead(const TByteRead&) = delete;
+    TByteRead& operator=(const TByteRead&) = delete;
+
+    /// Waits for the next byte, raising the errors of the deadlines and of
+    /// the cancel flag, and adds it to the read's text.
+    uint8_t next() {
+        for (;;) {
+            m_tracker.vCheck(m_comm.m_pState->bIsCancelled());
+            uint8_t b = 0;
+            if (!m_comm.bRxOneByte(b))
+                continue;
+            m_tracker.vByteReceived();
+            vLogByte(m_text, b, !m_comm.bIsTerminalMode());
+            return b;
+        }
+    }
+    /// Logs the bytes read as one received line under method.
+    void vLogAs(const char* method) { m_comm.vLogReceived(m_text, method); }
+    void vComplete() { m_tracker.vComplete(); }
+
+private:
+    ICommunicator& m_comm;
+    TReadTracker m_tracker;
+    std::string m_text;
+};
+
 void ICommunicator::vRxUntilChar(uint8_t c, uint8_t* buffer, uint32_t max, uint32_t ms) {
-    TReadTracker tracker(m_pState, ms, iGetInterByteTimeout());
-    tracker.vSetLog(m_pLog);
-    vCheckRxAllowed();
-    std::string text;
+    TByteRead read(*this, ms);
     const uint32_t limit = max > 0 ? max - 1 : 0;
     uint32_t stored = 0;
     bool found = false;
     while (stored < limit && !found) {
-        tracker.vCheck(m_pState->bIsCancelled());
-        uint8_t b = 0;
-        if (!bRxOneByte(b))
-            continue;
+        const uint8_t b = read.next();
         buffer[stored++] = b;
-        tracker.vByteReceived();
-        vLogByte(text, b, !bIsTerminalMode());
         found = b == c;
     }
     buffer[stored] = 0;
-    vLogReceived(text, "vRxUntilChar");
+    read.vLogAs("vRxUntilChar");
     if (!found)
         throw ERxCharNotFound({c}, m_sLastReceived);
-    tracker.vComplete();
+    read.vComplete();
 }
 
 void ICommunicator::vRxUntilChar(const std::string& set, uint8_t& found, uint32_t ms) {
-    TReadTracker tracker(m_pState, ms, iGetInterByteTimeout());
-    tracker.vSetLog(m_pLog);
-    vCheckRxAllowed();
-    std::string text;
-    for (;;) {
-        tracker.vCheck(m_pState->bIsCancelled());
-        uint8_t b = 0;
-        if (!bRxOneByte(b))
-            continue;
-        tracker.vByteReceived();
-        vLogByte(text, b, !bIsTerminalMode());
-        if (set.find(static_cast<char>(b)) != std::string::npos) {
-            found = b;
-            break;
-        }
-    }
-    vLogReceived(text, "vRxUntilChar");
-    tracker.vComplete();
+    TByteRead read(*this, ms);
+    uint8_t b;
+    do
+        b = read.next();
+    while (set.find(static_cast<char>(b)) == std::string::npos);
+    found = b;
+    read.vLogAs("vRxUntilChar");
+    read.vComplete();
 }
 
 void ICommunicator::vRxExpectChar(uint8_t c, uint32_t ms) {
@@ -156,25 +166,12 @@ void ICommunicator::vRxExpectChar(uint8_t c, uint32_t ms) {
 }
 
 void ICommunicator::vRxNumChars(uint8_t* buffer, uint32_t n, uint32_t ms) {
-    TReadTracker tracker(m_pState, ms, iGetInterByteTimeout());
-    tracker.vSetLog(m_pLog);
-    vCheckRxAllowed();
-    std::string text;
-    uint32_t stored = 0;
-    while (stored < n) {
-        tracker.vCheck(m_pState->bIsCancelled());
-        uint8_t b = 0;
-        if (!bRxOneByte(b))
-            continue;
-        buffer[stored++] = b;
-        tracker.vByteReceived();
-        vLogByte(text, b, !bIsTerminalMode());
-    }
-    buffer[stored] = 0;
-    vLogReceived(text, "vRxNumChars");
-    if (stored < n)
-        throw ERxNotEnoughChars(static_cast<int32_t>(stored), static_cast<int32_t>(n));
-    tracker.vComplete();
+    TByteRead read(*this, ms);
+    for (uint32_t stored = 0; stored < n; ++stored)
+        buffer[stored] = read.next();
+    buffer[n] = 0;
+    read.vLogAs("vRxNumChars");
+    read.vComplete();
 }
 
 uint32_t ICommunicator::iUnitsToMs(uint16_t units) {

@@ -119,6 +119,8 @@ protected:
     void vLogSent(const std::string& logText, const char* method);
 
 private:
+    class TByteRead;
+
     bool bSwitchOnesComplement(bool on);
 
     std::unique_ptr<TCommunicatorMode> m_pMode;

@@ -32,13 +32,11 @@ void TConnectionState::vReset() {
 }
 
 void TConnectionState::vSetObserver(IPresenter* observer) {
-    TMXLock lock(m_stateMutex);
-    m_pObserver = observer;
+    locked(m_stateMutex, [&] { m_pObserver = observer; });
 }
 
 void TConnectionState::vClearObserver() {
-    TMXLock lock(m_stateMutex);
-    m_pObserver = nullptr;
+    locked(m_stateMutex, [&] { m_pObserver = nullptr; });
 }
 
 void TConnectionState::vNotifyObserver() {
@@ -106,18 +104,15 @@ void TConnectionState::vSetConnectionType(std::unique_ptr<IConnectionType> type)
 }
 
 bool TConnectionState::bIsDirect() {
-    TMXLock lock(m_stateMutex);
-    return m_pType->bIsDirect();
+    return locked(m_stateMutex, [&] { return m_pType->bIsDirect(); });
 }
 
 bool TConnectionState::bIsModem() {
-    TMXLock lock(m_stateMutex);
-    return m_pType->bIsModem();
+    return locked(m_stateMutex, [&] { return m_pType->bIsModem(); });
 }
 
 bool TConnectionState::bIsUnknown() {
-    TMXLock lock(m_stateMutex);
-    return m_pType->bIsUnknown();
+    return locked(m_stateMutex, [&] { return m_pType->bIsUnknown(); });
 }
 
 uint8_t TConnectionState::iGetModemRevision() {
@@ -133,21 +128,17 @@ void TConnectionState::vSetModemRevision(uint8_t revision) {
 }
 
 std::string TConnectionState::sGetTypeName() {
-    TMXLock lock(m_stateMutex);
-    return m_pType->sGetName();
+    return locked(m_stateMutex, [&] { return m_pType->sGetName(); });
 }
 
 bool TConnectionState::bIsCancelled() {
-    TMXLock lock(m_stateMutex);
-    return m_bCancel;
+    return locked(m_stateMutex, [&] { return m_bCancel; });
 }
 
 void TConnectionState::vSetCancel() {
-    TMXLock lock(m_stateMutex);
-    m_bCancel = true;
+    locked(m_stateMutex, [&] { m_bCancel = true; });
 }
 
 void TConnectionState::vClearCancel() {
-    TMXLock lock(m_stateMutex);
-    m_bCancel = false;
+    locked(m_stateMutex, [&] { m_bCancel = false; });
 }

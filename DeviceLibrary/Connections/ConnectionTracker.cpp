@@ -44,8 +44,7 @@ void TConnectionTracker::vResetCounters() {
 }
 
 bool TConnectionTracker::bIsReadPending() {
-    TMXLock lock(m_trackerMutex);
-    return m_completionTick == 0 && m_deadlineTick != 0;
+    return locked(m_trackerMutex, [&] { return m_completionTick == 0 && m_deadlineTick != 0; });
 }
 
 double TConnectionTracker::dGetSecondsLeft() {
@@ -59,18 +58,18 @@ std::string TConnectionTracker::sGetSecondsLeft() {
 }
 
 bool TConnectionTracker::bCompletedInTime() {
-    TMXLock lock(m_trackerMutex);
-    return static_cast<int32_t>(m_deadlineTick - m_completionTick) > 0;
+    return locked(m_trackerMutex,
+                  [&] { return static_cast<int32_t>(m_deadlineTick - m_completionTick) > 0; });
 }
 
 uint32_t TConnectionTracker::iGetMsSinceCompletion() {
-    TMXLock lock(m_trackerMutex);
-    return plat::GetTickCount() - m_completionTick;
+    return locked(m_trackerMutex, [&] { return plat::GetTickCount() - m_completionTick; });
 }
 
 bool TConnectionTracker::bIsRecoverable() {
-    TMXLock lock(m_trackerMutex);
-    return m_successes > 0 && m_consecutiveFailures < m_successes && m_consecutiveFailures < 5;
+    return locked(m_trackerMutex, [&] {
+        return m_successes > 0 && m_consecutiveFailures < m_successes && m_consecutiveFailures < 5;
+    });
 }
 
 uint32_t TConnectionTracker::iGetMsSinceActivity() {
@@ -81,11 +80,9 @@ uint32_t TConnectionTracker::iGetMsSinceActivity() {
 }
 
 uint32_t TConnectionTracker::iGetSuccesses() {
-    TMXLock lock(m_trackerMutex);
-    return m_successes;
+    return locked(m_trackerMutex, [&] { return m_successes; });
 }
 
 uint32_t TConnectionTracker::iGetFailures() {
-    TMXLock lock(m_trackerMutex);
-    return m_failures;
+    return locked(m_trackerMutex, [&] { return m_failures; });
 }

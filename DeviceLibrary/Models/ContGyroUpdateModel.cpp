@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "DeviceLibrary/Models/PacketLayout.h"
-#include "DeviceLibrary/Packets/LittleEndian.h"
+#include "DeviceLibrary/Codec/LittleEndian.h"
 
 namespace {
 constexpr int16_t N = LAYOUT_NONE;

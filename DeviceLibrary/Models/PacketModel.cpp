@@ -2,9 +2,9 @@
 
 #include "DeviceLibrary/Models/ModelExceptions.h"
 #include "DeviceLibrary/Models/PacketLayout.h"
-#include "DeviceLibrary/Packets/Crc16.h"
-#include "DeviceLibrary/Packets/HexText.h"
-#include "DeviceLibrary/Packets/LittleEndian.h"
+#include "DeviceLibrary/Codec/Crc16.h"
+#include "DeviceLibrary/Codec/HexText.h"
+#include "DeviceLibrary/Codec/LittleEndian.h"
 #include "Platform/Text.h"
 
 void TPacketModel::vSetPacketHex(const uint8_t* bytes, std::size_t count) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DeviceLibrary/Packets/LittleEndian.h"
+#include "DeviceLibrary/Codec/LittleEndian.h"
 
 template <std::size_t N> struct TPacketRecord {
     static constexpr std::size_t SIZE = N;

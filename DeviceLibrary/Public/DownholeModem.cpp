@@ -56,30 +56,23 @@ void TDownholeModem::vParseLine(const std::string& line) {
 }
 
 void TDownholeModem::vParseMinVoltage(const std::string& line) {
-    vCheckLineId(line, "u", nullptr, "MinVoltage");
-    const double v = dLineToDouble(line);
-    TMXLock lock(m_downMutex);
-    m_minVoltage = v;
+    parseField(line, "u", nullptr, "MinVoltage", dLineToDouble, m_downMutex, m_minVoltage);
 }
 
 void TDownholeModem::vParseToolPowered(const std::string& line) {
-    vCheckLineId(line, "o", nullptr, "ToolPowered");
-    bool on;
-    if (line.find("ON") != std::string::npos)
-        on = true;
-    else if (line.find("OFF") != std::string::npos)
-        on = false;
-    else
-        throw EIncorrectLineFormat("Tab Or Space Not Found", "ToolPowered", line);
-    TMXLock lock(m_downMutex);
-    m_bToolPowered = on;
+    parseField(
+        line, "o", nullptr, "ToolPowered",
+        [](const std::string& l) { return bLineIsOn(l, "Tab Or Space Not Found", "ToolPowered"); },
+        m_downMutex, m_bToolPowered);
 }
 
 void TDownholeModem::vParseToolPowerVoltage(const std::string& line) {
-    vCheckLineId(line, "g", nullptr, "ToolPowerVoltage");
-    const double v = line.find("Invalid") != std::string::npos ? INVALID_POWER : dLineToDouble(line);
-    TMXLock lock(m_downMutex);
-    m_toolPowerVoltage = v;
+    parseField(
+        line, "g", nullptr, "ToolPowerVoltage",
+        [](const std::string& l) {
+            return l.find("Invalid") != std::string::npos ? INVALID_POWER : dLineToDouble(l);
+        },
+        m_downMutex, m_toolPowerVoltage);
 }
 
 std::string TDownholeModem::sGetToolPower() {
@@ -90,26 +83,21 @@ std::string TDownholeModem::sGetToolPower() {
 }
 
 double TDownholeModem::dGetMinVoltage() {
-    TMXLock lock(m_downMutex);
-    return m_minVoltage;
+    return locked(m_downMutex, [&] { return m_minVoltage; });
 }
 
 bool TDownholeModem::bIsToolPowered() {
-    TMXLock lock(m_downMutex);
-    return m_bToolPowered;
+    return locked(m_downMutex, [&] { return m_bToolPowered; });
 }
 
 bool TDownholeModem::bGetUseModemPower() {
-    TMXLock lock(m_downMutex);
-    return m_bUseModemPower;
+    return locked(m_downMutex, [&] { return m_bUseModemPower; });
 }
 
 void TDownholeModem::vSetUseModemPower(bool use) {
-    TMXLock lock(m_downMutex);
-    m_bUseModemPower = use;
+    locked(m_downMutex, [&] { m_bUseModemPower = use; });
 }
 
 double TDownholeModem::dGetToolPowerVoltage() {
-    TMXLock lock(m_downMutex);
-    return m_toolPowerVoltage;
+    return locked(m_downMutex, [&] { return m_toolPowerVoltage; });
 }

@@ -62,6 +62,14 @@ std::string sFixed(double value, int decimals) {
     return plat::floatToStrFixed(value, 7, decimals);
 }
 
+bool bLineIsOn(const std::string& line, const char* error, const char* fieldName) {
+    if (line.find("ON") != std::string::npos)
+        return true;
+    if (line.find("OFF") != std::string::npos)
+        return false;
+    throw EIncorrectLineFormat(error, fieldName, line);
+}
+
 } // namespace modem
 
 using namespace modem;
@@ -115,18 +123,15 @@ std::string TModemAttenuation::sGetType() {
 }
 
 std::string TModemAttenuation::sGetLevel() {
-    TMXLock lock(m_mutex);
-    return m_type == -1 ? "-" : plat::intToStr(m_level);
+    return locked(m_mutex, [&] { return m_type == -1 ? "-" : plat::intToStr(m_level); });
 }
 
 int32_t TModemAttenuation::iGetLevel() {
-    TMXLock lock(m_mutex);
-    return m_level;
+    return locked(m_mutex, [&] { return m_level; });
 }
 
 int32_t TModemAttenuation::iGetType() {
-    TMXLock lock(m_mutex);
-    return m_type;
+    return locked(m_mutex, [&] { return m_type; });
 }
 
 TModem::TModem() : m_pAttenuation(std::make_unique<TModemAttenuation>()) {}
@@ -156,70 +161,52 @@ void TModem::vReset() {
 }
 
 void TModem::vParseSerialNumber(const std::string& line) {
-    vCheckLineId(line, "SN", "sn", "SerialNumber");
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos)
-        throw EIncorrectLineFormat("Tab Not Found", "SerialNumber", line);
-    std::string value = line.substr(tab + 1);
-    if (!value.empty())
-        value.pop_back();
-    if (value.size() != 8)
-        throw EIncorrectLineFormat("Wrong Value Length", "SerialNumber", line);
-    if (value[0] != 'W')
-        throw EIncorrectLineFormat("Value Not Starting With 'W'", "SerialNumber", line);
-    if (value[3] != '-')
-        throw EIncorrectLineFormat("Dash Not Found At 4th Pos", "SerialNumber", line);
-    TMXLock lock(m_mutex);
-    m_serialNumber = value;
+    parseField(
+        line, "SN", "sn", "SerialNumber",
+        [](const std::string& l) {
+            const size_t tab = l.find('\t');
+            if (tab == std::string::npos)
+                throw EIncorrectLineFormat("Tab Not Found", "SerialNumber", l);
+            std::string value = l.substr(tab + 1);
+            if (!value.empty())
+                value.pop_back();
+            if (value.size() != 8)
+                throw EIncorrectLineFormat("Wrong Value Length", "SerialNumber", l);
+            if (value[0] != 'W')
+                throw EIncorrectLineFormat("Value Not Starting With 'W'", "SerialNumber", l);
+            if (value[3] != '-')
+                throw EIncorrectLineFormat("Dash Not Found At 4th Pos", "SerialNumber", l);
+            return value;
+        },
+        m_mutex, m_serialNumber);
 }
 
 void TModem::vParseTemperature(const std::string& line) {
-    vCheckLineId(line, "T", "t", "Temperature");
-    const double v = dLineToDouble(line);
-    TMXLock lock(m_mutex);
-    m_temperature = v;
+    parseField(line, "T", "t", "Temperature", dLineToDouble, m_mutex, m_temperature);
 }
 
 void TModem::vParseVoltage(const std::string& line) {
-    vCheckLineId(line, "V", "v", "Voltage");
-    const double v = dLineToDouble(line);
-    TMXLock lock(m_mutex);
-    m_voltage = v;
+    parseField(line, "V", "v", "Voltage", dLineToDouble, m_mutex, m_voltage);
 }
 
 void TModem::vParseFirmware(const std::string& line) {
-    vCheckLineId(line, "SW", "sw", "Firmware");
-    const double v = dLineToVersion(line);
-    TMXLock lock(m_mutex);
-    m_firmware = v;
+    parseField(line, "SW", "sw", "Firmware", dLineToVersion, m_mutex, m_firmware);
 }
 
 void TModem::vParseHardware(const std::string& line) {
-    vCheckLineId(line, "HW", "hw", "Hardware");
-    const double v = dLineToVersion(line);
-    TMXLock lock(m_mutex);
-    m_hardware = v;
+    parseField(line, "HW", "hw", "Hardware", dLineToVersion, m_mutex, m_hardware);
 }
 
 void TModem::vParseQuality(const std::string& line) {
-    vCheckLineId(line, "Q", "q", "Quality");
-    const double v = dLineToDouble(line);
-    TMXLock lock(m_mutex);
-    m_quality = v;
+    parseField(line, "Q", "q", "Quality", dLineToDouble, m_mutex, m_quality);
 }
 
 void TModem::vParseUptime(const std::string& line) {
-    vCheckLineId(line, "C", "c", "Uptime");
-    const int32_t v = iLineToInt(line);
-    TMXLock lock(m_mutex);
-    m_uptime = v;
+    parseField(line, "C", "c", "Uptime", iLineToInt, m_mutex, m_uptime);
 }
 
 void TModem::vParseBootloaderCode(const std::string& line) {
-    vCheckLineId(line, "B", "b", "BootloaderCode");
-    const int32_t v = iLineToInt(line);
-    TMXLock lock(m_mutex);
-    m_bootloaderCode = v;
+    parseField(line, "B", "b", "BootloaderCode", iLineToInt, m_mutex, m_bootloaderCode);
 }
 
 std::string TModem::sGetTemperature(bool celsius) {
@@ -241,13 +228,11 @@ std::string TModem::sGetFirmwareVersion() {
 }
 
 std::string TModem::sGetHardwareVersion() {
-    TMXLock lock(m_mutex);
-    return bIsMarker(m_hardware, UNSET) ? "-" : sFixed(m_hardware, 1);
+    return locked(m_mutex, [&] { return bIsMarker(m_hardware, UNSET) ? "-" : sFixed(m_hardware, 1); });
 }
 
 std::string TModem::sGetSerialNumber() {
-    TMXLock lock(m_mutex);
-    return m_serialNumber == UNSET_SERIAL ? "-" : m_serialNumber;
+    return locked(m_mutex, [&] { return m_serialNumber == UNSET_SERIAL ? "-" : m_serialNumber; });
 }
 
 std::string TModem::sGetQuality() {
@@ -260,13 +245,12 @@ std::string TModem::sGetQuality() {
 }
 
 std::string TModem::sGetUptime() {
-    TMXLock lock(m_mutex);
-    return m_uptime == 999999 ? "-" : plat::intToStr(m_uptime);
+    return locked(m_mutex, [&] { return m_uptime == 999999 ? "-" : plat::intToStr(m_uptime); });
 }
 
 std::string TModem::sGetBootloaderCode() {
-    TMXLock lock(m_mutex);
-    return m_bootloaderCode == 999999 ? "-" : plat::intToStr(m_bootloaderCode);
+    return locked(m_mutex,
+                  [&] { return m_bootloaderCode == 999999 ? "-" : plat::intToStr(m_bootloaderCode); });
 }
 
 std::string TModem::sGetDetails() {
@@ -276,27 +260,35 @@ std::string TModem::sGetDetails() {
            sGetUptime() + "][" + sGetBootloaderCode() + "]";
 }
 
-#define KV_MODEM_GETTER(Type, Name, Field)                                                                   \
-    Type TModem::Name() {                                                                                    \
-        TMXLock lock(m_mutex);                                                                               \
-        return Field;                                                                                        \
-    }
-KV_MODEM_GETTER(double, dGetTemperature, m_temperature)
-KV_MODEM_GETTER(double, dGetVoltage, m_voltage)
-KV_MODEM_GETTER(double, dGetFirmware, m_firmware)
-KV_MODEM_GETTER(double, dGetHardware, m_hardware)
-KV_MODEM_GETTER(double, dGetQuality, m_quality)
-KV_MODEM_GETTER(int32_t, iGetUptime, m_uptime)
-KV_MODEM_GETTER(int32_t, iGetBootloaderCode, m_bootloaderCode)
-KV_MODEM_GETTER(bool, bIsStatusComplete, m_bStatusComplete)
-#undef KV_MODEM_GETTER
+double TModem::dGetTemperature() {
+    return locked(m_mutex, [&] { return m_temperature; });
+}
+double TModem::dGetVoltage() {
+    return locked(m_mutex, [&] { return m_voltage; });
+}
+double TModem::dGetFirmware() {
+    return locked(m_mutex, [&] { return m_firmware; });
+}
+double TModem::dGetHardware() {
+    return locked(m_mutex, [&] { return m_hardware; });
+}
+double TModem::dGetQuality() {
+    return locked(m_mutex, [&] { return m_quality; });
+}
+int32_t TModem::iGetUptime() {
+    return locked(m_mutex, [&] { return m_uptime; });
+}
+int32_t TModem::iGetBootloaderCode() {
+    return locked(m_mutex, [&] { return m_bootloaderCode; });
+}
+bool TModem::bIsStatusComplete() {
+    return locked(m_mutex, [&] { return m_bStatusComplete; });
+}
 
 void TModem::vSetStatusComplete(bool complete) {
-    TMXLock lock(m_mutex);
-    m_bStatusComplete = complete;
+    locked(m_mutex, [&] { m_bStatusComplete = complete; });
 }
 
 void TModem::vSetFirmware(double firmware) {
-    TMXLock lock(m_mutex);
-    m_firmware = firmware;
+    locked(m_mutex, [&] { m_firmware = firmware; });
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Mutex.h"
 
 namespace modem {
@@ -28,6 +29,20 @@ double dLineToVersion(const std::string& line);
 void vCheckLineId(const std::string& line, const char* id1, const char* id2, const std::string& fieldName);
 /// Fixed notation, 7 significant digits, the user's separator.
 std::string sFixed(double value, int decimals);
+/// "ON" in the line: true; "OFF": false; neither raises
+/// EIncorrectLineFormat(error, fieldName, line).
+bool bLineIsOn(const std::string& line, const char* error, const char* fieldName);
+
+/// The shape of every field parser: the line must start with one of the
+/// identifiers, the value is read from it (read's errors pass through) and
+/// stored under the record's mutex.
+template <class T, class Read>
+void parseField(const std::string& line, const char* id1, const char* id2, const char* fieldName, Read read,
+                TMutex& mutex, T& field) {
+    vCheckLineId(line, id1, id2, fieldName);
+    const T value = read(line);
+    locked(mutex, [&] { field = value; });
+}
 } // namespace modem
 
 /// Attenuation of a modem: level (-1 unset) and type (0 Auto, 1 Manual, -1 unset).

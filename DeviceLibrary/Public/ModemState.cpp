@@ -71,13 +71,11 @@ bool TModemState::bUseModemPower() {
 }
 
 void TModemState::vSetUseModemPower(bool use) {
-    TMXLock lock(m_mutex);
-    m_pDownhole->vSetUseModemPower(use);
+    locked(m_mutex, [&] { m_pDownhole->vSetUseModemPower(use); });
 }
 
 bool TModemState::bIsToolPowered() {
-    TMXLock lock(m_mutex);
-    return m_pDownhole->bIsToolPowered();
+    return locked(m_mutex, [&] { return m_pDownhole->bIsToolPowered(); });
 }
 
 bool TModemState::bIsLowPowerLevel() {
@@ -87,8 +85,7 @@ bool TModemState::bIsLowPowerLevel() {
 }
 
 bool TModemState::bIsLinkOn() {
-    TMXLock lock(m_mutex);
-    return m_pUphole->bIsLinkOn();
+    return locked(m_mutex, [&] { return m_pUphole->bIsLinkOn(); });
 }
 
 namespace {
@@ -107,13 +104,13 @@ bool TModemState::bIsDHModemReset() {
 }
 
 std::string TModemState::sGetLineState() {
-    TMXLock lock(m_mutex);
-    return m_pUphole->sGetLineState();
+    return locked(m_mutex, [&] { return m_pUphole->sGetLineState(); });
 }
 
 std::string TModemState::sGetTemperatures(bool celsius) {
-    TMXLock lock(m_mutex);
-    return m_pUphole->sGetTemperature(celsius) + "/" + m_pDownhole->sGetTemperature(celsius);
+    return locked(m_mutex, [&] {
+        return m_pUphole->sGetTemperature(celsius) + "/" + m_pDownhole->sGetTemperature(celsius);
+    });
 }
 
 std::string TModemState::sGetVoltageRatio() {
@@ -123,36 +120,31 @@ std::string TModemState::sGetVoltageRatio() {
 }
 
 std::string TModemState::sGetFirmwareVersions() {
-    TMXLock lock(m_mutex);
-    return m_pUphole->sGetFirmwareVersion() + "/" + m_pDownhole->sGetFirmwareVersion();
+    return locked(
+        m_mutex, [&] { return m_pUphole->sGetFirmwareVersion() + "/" + m_pDownhole->sGetFirmwareVersion(); });
 }
 
 std::string TModemState::sGetHardwareVersions() {
-    TMXLock lock(m_mutex);
-    return m_pUphole->sGetHardwareVersion() + "/" + m_pDownhole->sGetHardwareVersion();
+    return locked(
+        m_mutex, [&] { return m_pUphole->sGetHardwareVersion() + "/" + m_pDownhole->sGetHardwareVersion(); });
 }
 
 std::string TModemState::sGetUHSerialNumber() {
-    TMXLock lock(m_mutex);
-    return m_pUphole->sGetSerialNumber();
+    return locked(m_mutex, [&] { return m_pUphole->sGetSerialNumber(); });
 }
 
 std::string TModemState::sGetDHSerialNumber() {
-    TMXLock lock(m_mutex);
-    return m_pDownhole->sGetSerialNumber();
+    return locked(m_mutex, [&] { return m_pDownhole->sGetSerialNumber(); });
 }
 
 std::string TModemState::sGetToolPower() {
-    TMXLock lock(m_mutex);
-    return m_pDownhole->sGetToolPower();
+    return locked(m_mutex, [&] { return m_pDownhole->sGetToolPower(); });
 }
 
 std::string TModemState::sGetModemDetails() {
-    TMXLock lock(m_mutex);
-    return m_pUphole->sGetDetails() + "/" + m_pDownhole->sGetDetails();
+    return locked(m_mutex, [&] { return m_pUphole->sGetDetails() + "/" + m_pDownhole->sGetDetails(); });
 }
 
 void TModemState::vTakeSnapshot() {
-    TMXLock lock(m_mutex);
-    m_pStates->vAddSnapshot(*m_pUphole, *m_pDownhole);
+    locked(m_mutex, [&] { m_pStates->vAddSnapshot(*m_pUphole, *m_pDownhole); });
 }

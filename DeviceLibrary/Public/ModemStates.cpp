@@ -12,18 +12,15 @@ void TModemStates::vAddSnapshot(const TUpholeModem& uphole, const TDownholeModem
 }
 
 bool TModemStates::bIsEmpty() {
-    TMXLock lock(m_mutex);
-    return m_snapshots.empty();
+    return locked(m_mutex, [&] { return m_snapshots.empty(); });
 }
 
 size_t TModemStates::iCount() {
-    TMXLock lock(m_mutex);
-    return m_snapshots.size();
+    return locked(m_mutex, [&] { return m_snapshots.size(); });
 }
 
 void TModemStates::vClear() {
-    TMXLock lock(m_mutex);
-    m_snapshots.clear();
+    locked(m_mutex, [&] { m_snapshots.clear(); });
 }
 
 int32_t TModemStates::iNewestUptimeDifference() {

@@ -78,26 +78,25 @@ void TUpholeModem::vParseState(const std::string& line) {
 }
 
 void TUpholeModem::vParseLinkState(const std::string& line) {
-    vCheckLineId(line, "L", nullptr, "LinkState");
-    int32_t state;
-    if (line.find("ON") != std::string::npos)
-        state = lkOn;
-    else if (line.find("OFF") != std::string::npos)
-        state = lkOff;
-    else
-        throw EIncorrectLineFormat("ON or OFF Not Found", "LinkState", line);
-    TMXLock lock(m_upMutex);
-    m_linkState = state;
+    parseField(
+        line, "L", nullptr, "LinkState",
+        [](const std::string& l) -> int32_t {
+            return bLineIsOn(l, "ON or OFF Not Found", "LinkState") ? lkOn : lkOff;
+        },
+        m_upMutex, m_linkState);
 }
 
 void TUpholeModem::vParseModType(const std::string& line) {
-    vCheckLineId(line, "MOD", nullptr, "ModType");
-    const size_t tab = line.find('\t');
-    const size_t star = tab == std::string::npos ? std::string::npos : line.find('*', tab + 1);
-    if (tab == std::string::npos || star == std::string::npos)
-        throw EIncorrectLineFormat("Tab Or '*'", "ModType", line);
-    TMXLock lock(m_upMutex);
-    m_modType = line.substr(tab + 1, star - tab - 1);
+    parseField(
+        line, "MOD", nullptr, "ModType",
+        [](const std::string& l) {
+            const size_t tab = l.find('\t');
+            const size_t star = tab == std::string::npos ? std::string::npos : l.find('*', tab + 1);
+            if (tab == std::string::npos || star == std::string::npos)
+                throw EIncorrectLineFormat("Tab Or '*'", "ModType", l);
+            return l.substr(tab + 1, star - tab - 1);
+        },
+        m_upMutex, m_modType);
 }
 
 std::string TUpholeModem::sGetVoltageRatio(double downholeVoltage) {
@@ -141,21 +140,17 @@ bool TUpholeModem::bIsLinkOn() {
 }
 
 int32_t TUpholeModem::iGetLineState() {
-    TMXLock lock(m_upMutex);
-    return m_lineState;
+    return locked(m_upMutex, [&] { return m_lineState; });
 }
 
 int32_t TUpholeModem::iGetLinkState() {
-    TMXLock lock(m_upMutex);
-    return m_linkState;
+    return locked(m_upMutex, [&] { return m_linkState; });
 }
 
 std::string TUpholeModem::sGetModType() {
-    TMXLock lock(m_upMutex);
-    return m_modType;
+    return locked(m_upMutex, [&] { return m_modType; });
 }
 
 void TUpholeModem::vSetLineState(int32_t state) {
-    TMXLock lock(m_upMutex);
-    m_lineState = state;
+    locked(m_upMutex, [&] { m_lineState = state; });
 }

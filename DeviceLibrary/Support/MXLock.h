@@ -26,3 +26,11 @@ public:
 private:
     TMutex* m_mutex;
 };
+
+/// Runs fn with the mutex held and returns what it returns, copied before
+/// the mutex is released: the one-line guarded getters and setters of the
+/// records shared between threads.
+template <class Fn> auto locked(TMutex& mutex, Fn&& fn) {
+    TMXLock lock(mutex);
+    return fn();
+}

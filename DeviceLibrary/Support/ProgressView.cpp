@@ -46,13 +46,11 @@ void TProgressView::vAddListBox(const std::string& sName, std::shared_ptr<plat::
 }
 
 void TProgressView::vAddView(const std::string& sName, TUpdateView view) {
-    TMXLock lock(m_mutex);
-    m_views.emplace(sName, std::move(view));
+    locked(m_mutex, [&] { m_views.emplace(sName, std::move(view)); });
 }
 
 size_t TProgressView::iPendingCount() const {
-    TMXLock lock(m_mutex);
-    return m_queue.size();
+    return locked(m_mutex, [&] { return m_queue.size(); });
 }
 
 void TProgressView::vQueue(int32_t iValue, const std::string& sText, int16_t iKind) {

@@ -34,46 +34,37 @@ void TQZDigest::vSet(const std::string& serial, double firmware, double hardware
 }
 
 std::string TQZDigest::sGetSerialNumber() const {
-    TMXLock lock(m_mutex);
-    return m_serialNumber;
+    return locked(m_mutex, [&] { return m_serialNumber; });
 }
 
 double TQZDigest::dGetFirmwareVersion() const {
-    TMXLock lock(m_mutex);
-    return m_firmwareVersion;
+    return locked(m_mutex, [&] { return m_firmwareVersion; });
 }
 
 double TQZDigest::dGetHardwareVersion() const {
-    TMXLock lock(m_mutex);
-    return m_hardwareVersion;
+    return locked(m_mutex, [&] { return m_hardwareVersion; });
 }
 
 double TQZDigest::dGetMemoryUsed() const {
-    TMXLock lock(m_mutex);
-    return m_memoryUsed;
+    return locked(m_mutex, [&] { return m_memoryUsed; });
 }
 
 int32_t TQZDigest::iGetCalibrationChecksum() const {
-    TMXLock lock(m_mutex);
-    return m_calibrationChecksum;
+    return locked(m_mutex, [&] { return m_calibrationChecksum; });
 }
 
 int32_t TQZDigest::iGetTimeOffset() const {
-    TMXLock lock(m_mutex);
-    return m_toolTime.iGetTimeOffset();
+    return locked(m_mutex, [&] { return m_toolTime.iGetTimeOffset(); });
 }
 
 uint32_t TQZDigest::iGetFlagWord() const {
-    TMXLock lock(m_mutex);
-    return m_systemFlags.iGet();
+    return locked(m_mutex, [&] { return m_systemFlags.iGet(); });
 }
 
 void TQZDigest::vSetAnswer(bool yes) {
-    TMXLock lock(m_mutex);
-    m_answer = yes;
+    locked(m_mutex, [&] { m_answer = yes; });
 }
 
 bool TQZDigest::bGetAnswer() const {
-    TMXLock lock(m_mutex);
-    return m_answer;
+    return locked(m_mutex, [&] { return m_answer; });
 }

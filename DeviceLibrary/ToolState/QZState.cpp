@@ -96,38 +96,31 @@ void TQZState::vSetSurveyStateAndKind(TQZSurveyState state, TQZSurveyKind kind) 
 }
 
 void TQZState::vSetSurveyState(TQZSurveyState state) {
-    TMXLock lock(m_stateMutex);
-    m_surveyState = state;
+    locked(m_stateMutex, [&] { m_surveyState = state; });
 }
 
 void TQZState::vSetSurveyKind(TQZSurveyKind kind) {
-    TMXLock lock(m_stateMutex);
-    m_surveyKind = kind;
+    locked(m_stateMutex, [&] { m_surveyKind = kind; });
 }
 
 void TQZState::vSetMeasurementKind(TQZMeasurementKind kind) {
-    TMXLock lock(m_stateMutex);
-    m_measurementKind = kind;
+    locked(m_stateMutex, [&] { m_measurementKind = kind; });
 }
 
 void TQZState::vSetBusy(bool busy) {
-    TMXLock lock(m_stateMutex);
-    m_busy = busy;
+    locked(m_stateMutex, [&] { m_busy = busy; });
 }
 
 void TQZState::vSetStopSent(bool sent) {
-    TMXLock lock(m_stateMutex);
-    m_stopSent = sent;
+    locked(m_stateMutex, [&] { m_stopSent = sent; });
 }
 
 void TQZState::vSetMeasurementNumber(int32_t number) {
-    TMXLock lock(m_stateMutex);
-    m_measurementNumber = number;
+    locked(m_stateMutex, [&] { m_measurementNumber = number; });
 }
 
 int32_t TQZState::iGetMeasurementNumber() const {
-    TMXLock lock(m_stateMutex);
-    return m_measurementNumber;
+    return locked(m_stateMutex, [&] { return m_measurementNumber; });
 }
 
 bool TQZState::bHasMeasurementNumber() const {
@@ -135,8 +128,7 @@ bool TQZState::bHasMeasurementNumber() const {
 }
 
 int64_t TQZState::iGetSurveyElapsedAt(int64_t now) const {
-    TMXLock lock(m_stateMutex);
-    return m_surveyStart == -1 ? 0 : now - m_surveyStart;
+    return locked(m_stateMutex, [&] { return m_surveyStart == -1 ? 0 : now - m_surveyStart; });
 }
 
 std::string TQZState::sGetSurveyTime(int64_t now) const {
@@ -144,13 +136,11 @@ std::string TQZState::sGetSurveyTime(int64_t now) const {
 }
 
 int64_t TQZState::iGetMeasurementStart() const {
-    TMXLock lock(m_stateMutex);
-    return m_measurementStart == -1 ? 0 : m_measurementStart;
+    return locked(m_stateMutex, [&] { return m_measurementStart == -1 ? 0 : m_measurementStart; });
 }
 
 int64_t TQZState::iGetMeasurementElapsedAt(int64_t now) const {
-    TMXLock lock(m_stateMutex);
-    return m_measurementStart == -1 ? 0 : now - m_measurementStart;
+    return locked(m_stateMutex, [&] { return m_measurementStart == -1 ? 0 : now - m_measurementStart; });
 }
 
 int64_t TQZState::iGetMeasurementElapsed() const {
@@ -195,8 +185,7 @@ bool TQZState::bIsSurveyRunning() const {
 }
 
 bool TQZState::bIsBusy() const {
-    TMXLock lock(m_stateMutex);
-    return m_busy;
+    return locked(m_stateMutex, [&] { return m_busy; });
 }
 
 bool TQZState::bIsMemorySurvey() const {
@@ -213,31 +202,25 @@ bool TQZState::bIsWirelineMeasurement() const {
 }
 
 TQZSurveyState TQZState::GetSurveyState() const {
-    TMXLock lock(m_stateMutex);
-    return m_surveyState;
+    return locked(m_stateMutex, [&] { return m_surveyState; });
 }
 
 TQZSurveyKind TQZState::GetSurveyKind() const {
-    TMXLock lock(m_stateMutex);
-    return m_surveyKind;
+    return locked(m_stateMutex, [&] { return m_surveyKind; });
 }
 
 TQZMeasurementKind TQZState::GetMeasurementKind() const {
-    TMXLock lock(m_stateMutex);
-    return m_measurementKind;
+    return locked(m_stateMutex, [&] { return m_measurementKind; });
 }
 
 bool TQZState::bIsStopSent() const {
-    TMXLock lock(m_stateMutex);
-    return m_stopSent;
+    return locked(m_stateMutex, [&] { return m_stopSent; });
 }
 
 int32_t TQZState::iGetMeasurementSeconds() const {
-    TMXLock lock(m_stateMutex);
-    return m_measurementSeconds;
+    return locked(m_stateMutex, [&] { return m_measurementSeconds; });
 }
 
 int64_t TQZState::iGetSurveyStart() const {
-    TMXLock lock(m_stateMutex);
-    return m_surveyStart;
+    return locked(m_stateMutex, [&] { return m_surveyStart; });
 }

@@ -97,13 +97,11 @@ void TQZSystemFlags::vReset() {
 }
 
 void TQZSystemFlags::vSet(uint32_t flagWord) {
-    TMXLock lock(m_mutex);
-    m_flagWord = flagWord;
+    locked(m_mutex, [&] { m_flagWord = flagWord; });
 }
 
 uint32_t TQZSystemFlags::iGet() const {
-    TMXLock lock(m_mutex);
-    return m_flagWord;
+    return locked(m_mutex, [&] { return m_flagWord; });
 }
 
 bool TQZSystemFlags::bHasFatalFlags() const {
@@ -117,13 +115,11 @@ std::string TQZSystemFlags::sGetFlagWordText() const {
 }
 
 std::string TQZSystemFlags::sGetFatalList() const {
-    TMXLock lock(m_mutex);
-    return sFatalListOf(m_flagWord);
+    return locked(m_mutex, [&] { return sFatalListOf(m_flagWord); });
 }
 
 std::string TQZSystemFlags::sGetTransientList() const {
-    TMXLock lock(m_mutex);
-    return sTransientListOf(m_flagWord);
+    return locked(m_mutex, [&] { return sTransientListOf(m_flagWord); });
 }
 
 std::string TQZSystemFlags::sGetFatalText() const {

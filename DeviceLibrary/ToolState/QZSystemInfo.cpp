@@ -29,21 +29,17 @@ void TQZSystemInfo::vSetCurrentAndTemperature(double current, double temperature
 }
 
 double TQZSystemInfo::dGetExternalVoltage() const {
-    TMXLock lock(m_mutex);
-    return m_externalVoltage;
+    return locked(m_mutex, [&] { return m_externalVoltage; });
 }
 
 double TQZSystemInfo::dGetBatteryVoltage() const {
-    TMXLock lock(m_mutex);
-    return m_batteryVoltage;
+    return locked(m_mutex, [&] { return m_batteryVoltage; });
 }
 
 double TQZSystemInfo::dGetCurrent() const {
-    TMXLock lock(m_mutex);
-    return m_current;
+    return locked(m_mutex, [&] { return m_current; });
 }
 
 double TQZSystemInfo::dGetTemperature() const {
-    TMXLock lock(m_mutex);
-    return m_temperature;
+    return locked(m_mutex, [&] { return m_temperature; });
 }

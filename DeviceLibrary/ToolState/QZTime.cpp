@@ -7,11 +7,9 @@ void TQZTime::vReset() {
 }
 
 void TQZTime::vSetTimeOffset(int32_t seconds) {
-    TMXLock lock(m_mutex);
-    m_timeOffset = seconds;
+    locked(m_mutex, [&] { m_timeOffset = seconds; });
 }
 
 int32_t TQZTime::iGetTimeOffset() const {
-    TMXLock lock(m_mutex);
-    return m_timeOffset;
+    return locked(m_mutex, [&] { return m_timeOffset; });
 }

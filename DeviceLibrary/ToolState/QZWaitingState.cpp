@@ -55,23 +55,19 @@ void TQZWaitingState::vSetWaitingForSurveyStop() {
 }
 
 bool TQZWaitingState::bIsWaitingForUpdate() const {
-    TMXLock lock(m_waitMutex);
-    return m_abWaiting[wkUpdate];
+    return locked(m_waitMutex, [&] { return m_abWaiting[wkUpdate]; });
 }
 
 bool TQZWaitingState::bIsWaitingForMeasurementStart() const {
-    TMXLock lock(m_waitMutex);
-    return m_abWaiting[wkMeasurementStart];
+    return locked(m_waitMutex, [&] { return m_abWaiting[wkMeasurementStart]; });
 }
 
 bool TQZWaitingState::bIsWaitingForMeasurementStop() const {
-    TMXLock lock(m_waitMutex);
-    return m_abWaiting[wkMeasurementStop];
+    return locked(m_waitMutex, [&] { return m_abWaiting[wkMeasurementStop]; });
 }
 
 bool TQZWaitingState::bIsWaitingForSurveyStop() const {
-    TMXLock lock(m_waitMutex);
-    return m_abWaiting[wkSurveyStop];
+    return locked(m_waitMutex, [&] { return m_abWaiting[wkSurveyStop]; });
 }
 
 bool TQZWaitingState::bIsWaiting() const {

@@ -10,8 +10,8 @@
 
 #include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/Connections/D2XXConn.h"
-#include "DeviceLibrary/Packets/Readers/StatusPacket.h"
-#include "DeviceLibrary/Packets/Readers/SystemInfoPacket.h"
+#include "DeviceLibrary/Packets/StatusPacket.h"
+#include "DeviceLibrary/Packets/SystemInfoPacket.h"
 #include "Platform/Clock.h"
 #include "Platform/Hardware/FakeFtdiApi.h"
 #include "tools/sim/SimHosts.h"

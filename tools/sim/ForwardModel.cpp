@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <stdexcept>
+
+#include "DeviceLibrary/Codec/LittleEndian.h"
 
 namespace kvsim {
 
@@ -92,15 +95,6 @@ void invertAccel(const CALIBRATION_DATA& cal, const double a[3], double c[3]) {
     }
 }
 
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 struct PacketOffsets {
     size_t size, indexer, sampleCount, setCount, modeCode, xp, yp, accel, temperature, crc;
 };
@@ -109,18 +103,18 @@ void fillImage(uint8_t* b, const PacketOffsets& o, int version, const RawReading
                uint16_t measurementNumber, uint32_t timeStamp) {
     b[0] = static_cast<uint8_t>(typeLetter);
     b[1] = static_cast<uint8_t>(version);
-    put16(b + 2, static_cast<uint16_t>(o.size));
-    put16(b + 4, measurementNumber);
-    put32(b + 6, timeStamp);
-    put32(b + o.indexer, static_cast<uint32_t>(r.indexerSteps));
-    put16(b + o.sampleCount, r.sampleCount);
-    put16(b + o.setCount, r.setCount);
-    put16(b + o.modeCode, r.modeCode);
-    put32(b + o.xp, static_cast<uint32_t>(r.sumXP));
-    put32(b + o.yp, static_cast<uint32_t>(r.sumYP));
+    lePut<uint16_t>(b + 2, static_cast<uint16_t>(o.size));
+    lePut<uint16_t>(b + 4, measurementNumber);
+    lePut<uint32_t>(b + 6, timeStamp);
+    lePut<uint32_t>(b + o.indexer, static_cast<uint32_t>(r.indexerSteps));
+    lePut<uint16_t>(b + o.sampleCount, r.sampleCount);
+    lePut<uint16_t>(b + o.setCount, r.setCount);
+    lePut<uint16_t>(b + o.modeCode, r.modeCode);
+    lePut<uint32_t>(b + o.xp, static_cast<uint32_t>(r.sumXP));
+    lePut<uint32_t>(b + o.yp, static_cast<uint32_t>(r.sumYP));
     for (int i = 0; i < 3; ++i)
-        put32(b + o.accel + 4 * static_cast<size_t>(i), r.accelCounts[i]);
-    put16(b + o.temperature, r.temperatureCount);
+        lePut<uint32_t>(b + o.accel + 4 * static_cast<size_t>(i), r.accelCounts[i]);
+    lePut<uint16_t>(b + o.temperature, r.temperatureCount);
 }
 
 constexpr PacketOffsets kV6{138, 14, 18, 20, 22, 24, 28, 110, 122, 136};
@@ -184,19 +178,10 @@ ExpectedSolution expectedSolution(double latitude, const ToolOrientation& orient
 
 RawReadings simulate(const CALIBRATION_DATA& cal, double latitude, const ToolOrientation& orientation,
                      const MeasurementScheme& scheme, const SensorNoise* noise) {
-    size_t cos1 = 0, cos2 = 0;
-    switch (cal.iGetGyroType()) {
-    case 1:
-        cos1 = 3032;
-        cos2 = 3056;
-        break;
-    case 2:
-        cos1 = 2984;
-        cos2 = 3008;
-        break;
-    default:
+    // The same cosine rows as the solution reads.
+    const std::optional<TNSGyroCosineRows> rows = NSGyroCosineRows(cal.iGetGyroType());
+    if (!rows)
         throw std::invalid_argument("the forward model needs gyro layout QZ1 or HM1");
-    }
     std::mt19937 rng(noise ? noise->seed : 1u);
     std::normal_distribution<double> normal(0.0, 1.0);
     auto gauss = [&](double sigma) { return sigma > 0 ? sigma * normal(rng) : 0.0; };
@@ -251,8 +236,8 @@ RawReadings simulate(const CALIBRATION_DATA& cal, double latitude, const ToolOri
         const double w = rate[0] * dir[0] + rate[1] * dir[1] + rate[2] * dir[2];
         return scale * (w + gauss(noise ? noise->gyroRadPerSec : 0.0));
     };
-    r.meanXP = reading(cos1, cal.dGetGyroScale(0));
-    r.meanYP = reading(cos2, cal.dGetGyroScale(1));
+    r.meanXP = reading(rows->xp, cal.dGetGyroScale(0));
+    r.meanYP = reading(rows->yp, cal.dGetGyroScale(1));
     const double n = 2.0 * scheme.setCount * scheme.modeCode;
     auto toSum = [](double v) {
         const double s = std::round(v);
@@ -269,7 +254,7 @@ std::array<uint8_t, 138> makeGyroDataRecord(const RawReadings& readings, char ty
                                             uint16_t measurementNumber, uint32_t timeStamp) {
     std::array<uint8_t, 138> rec{};
     fillImage(rec.data(), kV6, 5, readings, typeLetter, measurementNumber, timeStamp);
-    put16(rec.data() + 2, static_cast<uint16_t>(kV5.size));
+    lePut<uint16_t>(rec.data() + 2, static_cast<uint16_t>(kV5.size));
     return rec;
 }
 

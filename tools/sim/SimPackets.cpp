@@ -2,19 +2,18 @@
 
 #include <cstring>
 
-#include "DeviceLibrary/Packets/Crc16.h"
-#include "DeviceLibrary/Packets/HexText.h"
+#include "DeviceLibrary/Codec/Crc16.h"
+#include "DeviceLibrary/Codec/HexText.h"
+#include "DeviceLibrary/Codec/LittleEndian.h"
 
 namespace kvsim {
 
 namespace {
 void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
+    lePut<uint16_t>(b.data() + at, v);
 }
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    lePut<uint32_t>(b.data() + at, v);
 }
 std::vector<uint8_t> blank(char letter, uint8_t version, size_t size) {
     std::vector<uint8_t> b(size, 0);

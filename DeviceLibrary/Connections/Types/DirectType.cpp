@@ -8,13 +8,11 @@ std::unique_ptr<IConnectionType> TDirectType::pClone() const {
 }
 
 uint32_t TDirectType::iGetTimeout() {
-    TMXLock lock(m_mutex);
-    return 10000;
+    return locked(m_mutex, [&] { return 10000; });
 }
 
 uint32_t TDirectType::iGetInterByteTimeout() {
-    TMXLock lock(m_mutex);
-    return 5000;
+    return locked(m_mutex, [&] { return 5000; });
 }
 
 void TDirectType::vHandleRxError() {

@@ -7,13 +7,11 @@ std::unique_ptr<IConnectionType> TDisconnectedType::pClone() const {
 }
 
 uint32_t TDisconnectedType::iGetTimeout() {
-    TMXLock lock(m_mutex);
-    return 2;
+    return locked(m_mutex, [&] { return 2; });
 }
 
 uint32_t TDisconnectedType::iGetInterByteTimeout() {
-    TMXLock lock(m_mutex);
-    return 1;
+    return locked(m_mutex, [&] { return 1; });
 }
 
 void TDisconnectedType::vHandleRxError() {}

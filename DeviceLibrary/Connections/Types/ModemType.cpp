@@ -9,21 +9,17 @@ std::unique_ptr<IConnectionType> TModemType::pClone() const {
 }
 
 uint32_t TModemType::iGetTimeout() {
-    TMXLock lock(m_mutex);
-    return 20000;
+    return locked(m_mutex, [&] { return 20000; });
 }
 
 uint32_t TModemType::iGetInterByteTimeout() {
-    TMXLock lock(m_mutex);
-    return 10000;
+    return locked(m_mutex, [&] { return 10000; });
 }
 
 uint8_t TModemType::iGetModemRevision() {
-    TMXLock lock(m_mutex);
-    return m_revision;
+    return locked(m_mutex, [&] { return m_revision; });
 }
 
 void TModemType::vSetModemRevision(uint8_t revision) {
-    TMXLock lock(m_mutex);
-    m_revision = revision;
+    locked(m_mutex, [&] { m_revision = revision; });
 }

@@ -7,13 +7,11 @@ std::unique_ptr<IConnectionType> TUnknownType::pClone() const {
 }
 
 uint32_t TUnknownType::iGetTimeout() {
-    TMXLock lock(m_mutex);
-    return 20000;
+    return locked(m_mutex, [&] { return 20000; });
 }
 
 uint32_t TUnknownType::iGetInterByteTimeout() {
-    TMXLock lock(m_mutex);
-    return 10000;
+    return locked(m_mutex, [&] { return 10000; });
 }
 
 void TUnknownType::vHandleRxError() {}

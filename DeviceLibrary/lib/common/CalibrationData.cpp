@@ -1,8 +1,8 @@
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 
-#include <bit>
 #include <cstring>
 
+#include "DeviceLibrary/Codec/LittleEndian.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Text.h"
 
@@ -20,9 +20,6 @@ const TGyroLayoutInfo kLayouts[] = {
     {TGyroLayout::HM3, "HM3", 12, 2744, 2740, 3, 2840, 2984, 4, 9},
 };
 
-static_assert(std::endian::native == std::endian::little,
-              "the calibration record accessors assume little-endian");
-
 } // namespace
 
 const TGyroLayoutInfo& GyroLayoutInfo(TGyroLayout layout) {
@@ -30,6 +27,23 @@ const TGyroLayoutInfo& GyroLayoutInfo(TGyroLayout layout) {
         if (info.layout == layout)
             return info;
     return kLayouts[0];
+}
+
+std::optional<TNSGyroCosineRows> NSGyroCosineRows(int gyroType) {
+    TGyroLayout layout;
+    switch (gyroType) {
+    case 1:
+        layout = TGyroLayout::QZ1;
+        break;
+    case 2:
+        layout = TGyroLayout::HM1;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // Sensor 0 is XP and sensor 1 YP; a cosine row is three doubles.
+    const size_t first = GyroLayoutInfo(layout).cosines;
+    return TNSGyroCosineRows{first, first + 24};
 }
 
 void CALIBRATION_DATA::vCheck(size_t off, size_t width) const {
@@ -47,41 +61,35 @@ void CALIBRATION_DATA::vSetByte(size_t off, uint8_t v) {
 }
 uint16_t CALIBRATION_DATA::wGetUInt16(size_t off) const {
     vCheck(off, 2);
-    return static_cast<uint16_t>(m_bytes[off] | (m_bytes[off + 1] << 8));
+    return leGet<uint16_t>(&m_bytes[off]);
 }
 void CALIBRATION_DATA::vSetUInt16(size_t off, uint16_t v) {
     vCheck(off, 2);
-    m_bytes[off] = static_cast<uint8_t>(v);
-    m_bytes[off + 1] = static_cast<uint8_t>(v >> 8);
+    lePut<uint16_t>(&m_bytes[off], v);
 }
 uint32_t CALIBRATION_DATA::uGetUInt32(size_t off) const {
     vCheck(off, 4);
-    return uint32_t(m_bytes[off]) | uint32_t(m_bytes[off + 1]) << 8 | uint32_t(m_bytes[off + 2]) << 16 |
-           uint32_t(m_bytes[off + 3]) << 24;
+    return leGet<uint32_t>(&m_bytes[off]);
 }
 void CALIBRATION_DATA::vSetUInt32(size_t off, uint32_t v) {
     vCheck(off, 4);
-    for (int i = 0; i < 4; ++i)
-        m_bytes[off + i] = static_cast<uint8_t>(v >> (8 * i));
+    lePut<uint32_t>(&m_bytes[off], v);
 }
 float CALIBRATION_DATA::fGetFloat(size_t off) const {
-    return std::bit_cast<float>(uGetUInt32(off));
+    vCheck(off, 4);
+    return leGet<float>(&m_bytes[off]);
 }
 void CALIBRATION_DATA::vSetFloat(size_t off, float v) {
-    vSetUInt32(off, std::bit_cast<uint32_t>(v));
+    vCheck(off, 4);
+    lePut<float>(&m_bytes[off], v);
 }
 double CALIBRATION_DATA::dGetDouble(size_t off) const {
     vCheck(off, 8);
-    uint64_t u = 0;
-    for (int i = 7; i >= 0; --i)
-        u = (u << 8) | m_bytes[off + i];
-    return std::bit_cast<double>(u);
+    return leGet<double>(&m_bytes[off]);
 }
 void CALIBRATION_DATA::vSetDouble(size_t off, double v) {
     vCheck(off, 8);
-    const uint64_t u = std::bit_cast<uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        m_bytes[off + i] = static_cast<uint8_t>(u >> (8 * i));
+    lePut<double>(&m_bytes[off], v);
 }
 
 std::string CALIBRATION_DATA::sGetSerial() const {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 /// Byte offsets of the record's fields.
@@ -77,6 +78,16 @@ struct TGyroLayoutInfo {
 
 /// Layout description (static data).
 const TGyroLayoutInfo& GyroLayoutInfo(TGyroLayout layout);
+
+/// Offsets of the cosine rows of the two cross-axis gyros (XP, YP) that the
+/// north-seeking solution reads, for gyro type 1 (QZ1) and 2 (HM1).
+struct TNSGyroCosineRows {
+    size_t xp;
+    size_t yp;
+};
+/// The rows of the gyro type (CALIBRATION_DATA::iGetGyroType); none for a
+/// type the north-seeking solution does not handle.
+std::optional<TNSGyroCosineRows> NSGyroCosineRows(int gyroType);
 
 class CALIBRATION_DATA {
 public:

@@ -7,7 +7,9 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
+#include "DeviceLibrary/Codec/LittleEndian.h"
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/Utils.h"
 
@@ -125,18 +127,17 @@ private:
     TNS2DProcess* m_previous;
 };
 
-uint16_t getU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-int32_t getI32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                uint32_t(p[3]) << 24);
-}
-
 // Restarts of one start while the highest cost still improves by more than
 // 0.1 %. Far more than any real run needs; it only bounds a pathological
 // calibration.
 constexpr int kMaxRestarts = 1000;
+
+// A best fit above this after the table's starts makes the search try the
+// mirror point of its solution (see iRun).
+constexpr double kMirrorRetryFit = 1e-3;
+// The start around the mirror point: the first table entry shrunk to a
+// radius of 0.1, small beside the distance to the minimum it left.
+constexpr double kMirrorStartScale = 0.1 / 1.5;
 
 } // namespace
 
@@ -232,13 +233,13 @@ int TNS2DProcess::iRun(SAMPLE_DATA& sample, const CALIBRATION_DATA& cal, double 
                        const uint8_t* gyroRecord, int16_t /*option*/, bool bExpectedAzimuth,
                        double expectedAzimuth) {
     using namespace NSRecordOffset;
-    const uint16_t n1 = getU16(gyroRecord + SetCount);
-    const uint16_t n2 = getU16(gyroRecord + ModeCode);
+    const uint16_t n1 = leGet<uint16_t>(gyroRecord + SetCount);
+    const uint16_t n2 = leGet<uint16_t>(gyroRecord + ModeCode);
     // The mean divides by N1 x N2: either count being 0 means no data.
     if (n1 == 0 || n2 == 0)
         return NS_NO_DATA;
 
-    const double alpha = getI32(gyroRecord + IndexerAngle) * kPi / 7200.0;
+    const double alpha = leGet<int32_t>(gyroRecord + IndexerAngle) * kPi / 7200.0;
     {
         const double c = std::cos(-alpha), s = std::sin(-alpha);
         const double* g = sample.gravity;
@@ -249,25 +250,15 @@ int TNS2DProcess::iRun(SAMPLE_DATA& sample, const CALIBRATION_DATA& cal, double 
         m_a[2] = -ux;
     }
 
-    size_t cos1 = 0, cos2 = 0;
     if (!cal.bHasGyro())
         return NS_NO_GYRO_CAL;
-    switch (cal.iGetGyroType()) {
-    case 1:
-        cos1 = 3032;
-        cos2 = 3056;
-        break;
-    case 2:
-        cos1 = 2984;
-        cos2 = 3008;
-        break;
-    default:
+    const std::optional<TNSGyroCosineRows> rows = NSGyroCosineRows(cal.iGetGyroType());
+    if (!rows)
         return NS_NO_GYRO_CAL;
-    }
     double C1[3], C2[3];
     for (int i = 0; i < 3; ++i) {
-        C1[i] = cal.dGetDouble(cos1 + 8 * static_cast<size_t>(i));
-        C2[i] = cal.dGetDouble(cos2 + 8 * static_cast<size_t>(i));
+        C1[i] = cal.dGetDouble(rows->xp + 8 * static_cast<size_t>(i));
+        C2[i] = cal.dGetDouble(rows->yp + 8 * static_cast<size_t>(i));
     }
     m_r1[0] = C1[2];
     m_r1[1] = C1[1];
@@ -283,8 +274,8 @@ int TNS2DProcess::iRun(SAMPLE_DATA& sample, const CALIBRATION_DATA& cal, double 
     m_expectedAzimuth = expectedAzimuth;
 
     const double count = static_cast<double>(n1) * static_cast<double>(n2);
-    const double m1 = getI32(gyroRecord + SumXP) / count / 2.0;
-    const double m2 = getI32(gyroRecord + SumYP) / count / 2.0;
+    const double m1 = leGet<int32_t>(gyroRecord + SumXP) / count / 2.0;
+    const double m2 = leGet<int32_t>(gyroRecord + SumYP) / count / 2.0;
     m_G1 = dGyroTerm(m1, latitude, m_k1, m_a, m_r1);
     m_G2 = dGyroTerm(m2, latitude, m_k2, m_a, m_r2);
 
@@ -333,6 +324,30 @@ int TNS2DProcess::iRun(SAMPLE_DATA& sample, const CALIBRATION_DATA& cal, double 
             for (int j = 0; j < 3; ++j)
                 best[j] = p[0][j];
             found = true;
+        }
+    }
+    // Near horizontal the cost has a second, shallow minimum close to the
+    // mirror of the true north vector (its along-axis part, which only the
+    // gravity term sees, with the wrong sign), and for some orientations
+    // every start of the table settles there. With exact readings a true
+    // solution fits below 1e-8 and the mirror minimum far above 1e-3: a
+    // poor fit gets one more start from the mirror point, and its result is
+    // kept only when it fits strictly better. A good fit never changes.
+    if (found && bestCost > kMirrorRetryFit) {
+        const double mirror[3] = {-best[0], best[1], best[2]};
+        for (int v = 0; v < 4; ++v) {
+            for (int j = 0; j < 3; ++j)
+                p[v][j] = mirror[j] + kMirrorStartScale * kStartTable7[0][v][j];
+            y[v] = dCost(p[v]);
+        }
+        int nEval = 0, iLow = 0;
+        double yHigh = 0, yLow = 0;
+        iSimplexMinimise(p, y, 1e-8, &TNS2DProcess::dActiveCost, nEval, yHigh, yLow, iLow, 3, 4000, true);
+        m_evaluations += nEval;
+        if (yLow < bestCost) {
+            bestCost = yLow;
+            for (int j = 0; j < 3; ++j)
+                best[j] = p[iLow][j];
         }
     }
     storage.reset();

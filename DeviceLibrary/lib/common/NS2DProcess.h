@@ -3,8 +3,9 @@
 // the unit vector towards true north, in a solution frame tied to the tool,
 // that best explains the summed XP and YP gyro readings together with the
 // gravity vector, the latitude and optionally an expected azimuth, by a
-// multi-start downhill simplex. Writes azimuth, gyro tool face, Earth-rate
-// vector and result fit into the sample.
+// multi-start downhill simplex (and, when the best fit is poor, one more
+// start from the mirror point of its solution). Writes azimuth, gyro tool
+// face, Earth-rate vector and result fit into the sample.
 //
 // One object serves one run on the tool thread; the minimiser reaches the
 // cost through the (per-thread) active process, which iRun sets to itself

@@ -9,7 +9,7 @@
 
 #include "DeviceLibrary/Data/QZDataProcessor.h"
 #include "DeviceLibrary/Models/GyroDataModel.h"
-#include "DeviceLibrary/Packets/Crc16.h"
+#include "DeviceLibrary/Codec/Crc16.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/KR5Proc.h"

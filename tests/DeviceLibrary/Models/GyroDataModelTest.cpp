@@ -6,57 +6,63 @@
 
 #include "DeviceLibrary/Models/GyroDataModel.h"
 #include "DeviceLibrary/Models/ModelExceptions.h"
-#include "DeviceLibrary/Packets/PacketDecompressor.h"
+#include "DeviceLibrary/Codec/PacketDecompressor.h"
 #include "tests/DeviceLibrary/Models/ModelTestSupport.h"
-#include "tests/DeviceLibrary/Packets/LwzTestEncoder.h"
+#include "tests/DeviceLibrary/Codec/LwzTestEncoder.h"
 
 namespace {
 
-using kvtest::FieldRow;
-
-constexpr int X = -1;
 const std::size_t kImageSize[] = {116, 142, 144, 146, 106, 138};
 
-// The gyro data record by record offset, with the field's offset in the
-// packet of versions 1 to 6.
-const std::vector<FieldRow> kGyroRows = {
-    {"type", 0, 1, {0, 0, 0, 0, 0, 0}},
-    {"version", 1, 1, {1, 1, 1, 1, 1, 1}},
-    {"length", 2, 2, {2, 2, 2, 2, 2, 2}},
-    {"measurement number", 4, 2, {4, 4, 4, 4, 4, 4}},
-    {"time", 6, 4, {6, 6, 6, 6, 6, 6}},
-    {"fatal flags", 10, 1, {12, 12, 12, 12, 10, 10}},
-    // non-fatal flags (record 11) are checked apart: bit 5 is cleared from version 2 on
-    {"byte 12", 12, 1, {14, 14, 14, 14, 12, 12}},
-    {"abort code", 13, 1, {15, 15, 15, 15, 13, 13}},
-    {"indexer angle", 14, 4, {14, 16, 16, 16, 14, 14}},
-    {"sample count", 18, 2, {18, 20, 20, 20, 18, 18}},
-    {"set count", 20, 2, {18, 20, 22, 22, 20, 20}},
-    {"mode code", 22, 2, {24, 26, 28, 28, 22, 22}},
-    {"gyro XP", 24, 4, {34, 36, 38, 38, 24, 24}},
-    {"gyro YP", 28, 4, {46, 48, 50, 50, 28, 28}},
-    {"third gyro", 32, 4, {X, X, X, X, X, 32}},
-    {"g1 value 1", 36, 4, {X, 52, 54, 54, 32, 36}},
-    {"g1 value 2", 40, 4, {X, 56, 58, 58, 36, 40}},
-    {"g1 value 3", 44, 4, {X, X, X, X, X, 44}},
-    {"g1 array 1", 48, 8, {X, 60, 62, 62, 40, 48}},
-    {"g1 array 2", 56, 8, {X, 68, 70, 70, 48, 56}},
-    {"g1 array 3", 64, 8, {X, X, X, X, X, 64}},
-    {"g2 value 1", 72, 4, {X, 76, 78, 78, 56, 72}},
-    {"g2 value 2", 76, 4, {X, 80, 82, 82, 60, 76}},
-    {"g2 value 3", 80, 4, {X, X, X, X, X, 80}},
-    {"g2 array 1", 84, 8, {X, 84, 86, 86, 64, 84}},
-    {"g2 array 2", 92, 8, {X, 92, 94, 94, 72, 92}},
-    {"g2 array 3", 100, 8, {X, X, X, X, X, 100}},
-    {"encoder spread", 108, 2, {74, 100, 102, 102, 80, 108}},
-    {"accelerometers", 110, 12, {76, 102, 104, 104, 82, 110}},
-    {"raw temperature", 122, 2, {88, 114, 116, 116, 94, 122}},
-    {"value A", 124, 4, {98, 124, 126, 126, 96, 124}},
-    {"value B", 128, 4, {110, 136, 138, 138, 100, 128}},
-    {"value C", 132, 4, {X, X, X, X, X, 132}},
-    {"CRC", 136, 2, {114, 140, 142, 144, 104, 136}},
+// Golden packets of every version: each field holds its own distinct bytes
+// (0x11, 0x12, ... in record order, the same in every version that carries
+// the field), bytes that no field covers hold 0xEE, and the CRC closes the
+// packet. Spaces separate the fields: type, version, length, measurement
+// number, time, then as the version lays them out.
+struct Golden {
+    uint8_t version;
+    const char* hex;
 };
-const int kNonFatalSource[] = {13, 13, 13, 13, 11, 11};
+const Golden kGolden[] = {
+    {1, "4E 01 7400 1112 13141516 EEEE 17 38 1B1C1D1E 1F20 EEEEEEEE 2324 EEEEEEEEEEEEEEEE 25262728 "
+        "EEEEEEEEEEEEEEEE 292A2B2C EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE 797A "
+        "7B7C7D7E7F80818283848586 8788 EEEEEEEEEEEEEEEE 898A8B8C EEEEEEEEEEEEEEEE 8D8E8F90 DF91"},
+    {2, "4E 02 8E00 1112 13141516 EEEE 17 38 19 1A 1B1C1D1E 1F20 EEEEEEEE 2324 EEEEEEEEEEEEEEEE 25262728 "
+        "EEEEEEEEEEEEEEEE 292A2B2C 31323334 35363738 3D3E3F4041424344 45464748494A4B4C 55565758 595A5B5C "
+        "6162636465666768 696A6B6C6D6E6F70 797A 7B7C7D7E7F80818283848586 8788 EEEEEEEEEEEEEEEE 898A8B8C "
+        "EEEEEEEEEEEEEEEE 8D8E8F90 701A"},
+    {3, "4E 03 9000 1112 13141516 EEEE 17 38 19 1A 1B1C1D1E 1F20 2122 EEEEEEEE 2324 EEEEEEEEEEEEEEEE "
+        "25262728 EEEEEEEEEEEEEEEE 292A2B2C 31323334 35363738 3D3E3F4041424344 45464748494A4B4C 55565758 "
+        "595A5B5C 6162636465666768 696A6B6C6D6E6F70 797A 7B7C7D7E7F80818283848586 8788 EEEEEEEEEEEEEEEE "
+        "898A8B8C EEEEEEEEEEEEEEEE 8D8E8F90 E8F7"},
+    {4, "4E 04 9200 1112 13141516 EEEE 17 38 19 1A 1B1C1D1E 1F20 2122 EEEEEEEE 2324 EEEEEEEEEEEEEEEE "
+        "25262728 EEEEEEEEEEEEEEEE 292A2B2C 31323334 35363738 3D3E3F4041424344 45464748494A4B4C 55565758 "
+        "595A5B5C 6162636465666768 696A6B6C6D6E6F70 797A 7B7C7D7E7F80818283848586 8788 EEEEEEEEEEEEEEEE "
+        "898A8B8C EEEEEEEEEEEEEEEE 8D8E8F90 EEEE E0B8"},
+    {5, "4E 05 6A00 1112 13141516 17 38 19 1A 1B1C1D1E 1F20 2122 2324 25262728 292A2B2C 31323334 35363738 "
+        "3D3E3F4041424344 45464748494A4B4C 55565758 595A5B5C 6162636465666768 696A6B6C6D6E6F70 797A "
+        "7B7C7D7E7F80818283848586 8788 898A8B8C 8D8E8F90 8192"},
+    {6, "4E 06 8A00 1112 13141516 17 38 19 1A 1B1C1D1E 1F20 2122 2324 25262728 292A2B2C 2D2E2F30 31323334 "
+        "35363738 393A3B3C 3D3E3F4041424344 45464748494A4B4C 4D4E4F5051525354 55565758 595A5B5C 5D5E5F60 "
+        "6162636465666768 696A6B6C6D6E6F70 7172737475767778 797A 7B7C7D7E7F80818283848586 8788 898A8B8C "
+        "8D8E8F90 91929394 C7DC"},
+};
+
+std::vector<uint8_t> goldenBytes(const char* hex) {
+    std::string digits;
+    for (const char* c = hex; *c; ++c)
+        if (*c != ' ')
+            digits += *c;
+    return pHexTextToBytes(digits);
+}
+
+/// The little-endian value of width bytes of the record at offset.
+uint64_t recordValue(const TGyroDataRecord& r, std::size_t offset, std::size_t width) {
+    uint64_t v = 0;
+    for (std::size_t k = width; k-- > 0;)
+        v = (v << 8) | r.aBytes[offset + k];
+    return v;
+}
 
 std::vector<uint8_t> gyroImage(uint8_t version, char type = 'N', int seed = 0) {
     return kvtest::patternImage(type, version, kImageSize[version - 1], seed);
@@ -74,25 +80,94 @@ TGyroDataModel gyroWith(uint8_t fatal, uint8_t nonFatal, uint8_t abortCode = 0, 
     return TGyroDataModel(img.data(), img.size());
 }
 
-TEST(GyroDataModel, everyVersionFillsTheRecordByItsTable) {
-    for (uint8_t v = 1; v <= 6; ++v) {
-        for (char type : {'N', 'n'}) {
-            const std::string ctx = "version " + std::to_string(v) + " type " + type;
-            const auto img = gyroImage(v, type, v);
-            const TGyroDataModel fromBuffer(img.data(), img.size());
-            const TGyroDataModel fromHex(kvtest::hexOf(img));
-            const TGyroDataModel fromLowerHex(kvtest::lowerHex(kvtest::hexOf(img)));
-            for (const TGyroDataModel* m : {&fromBuffer, &fromHex, &fromLowerHex}) {
-                TGyroDataRecord rec;
-                m->vGetRecord(rec);
-                kvtest::expectRecordFromImage(rec.aBytes, img, kGyroRows, v - 1u, {{11, -1}}, ctx);
-                const uint8_t nonFatal = img[static_cast<std::size_t>(kNonFatalSource[v - 1])];
-                EXPECT_EQ(rec.iGetNonFatalFlags(), v == 1 ? nonFatal : (nonFatal & ~0x20)) << ctx;
-                EXPECT_EQ(m->sGetPacketHex(), kvtest::hexOf(img)) << ctx;
-                EXPECT_EQ(m->bIsUnfinished(), type == 'n') << ctx;
-                EXPECT_EQ(m->bIsExtendedVersion(), v == 6) << ctx;
+TEST(GyroDataModel, goldenPacketsOfEveryVersionDecodeFieldByField) {
+    using R = TGyroDataRecord;
+    // Decoded value of each record field, and the versions that carry it
+    // (0 in the others). Version 1 fills record bytes 12 and 13 from the
+    // angle's low bytes; versions 1 and 2 fill the set count from the sample
+    // count; from version 2 on bit 5 of the non-fatal flags is cleared.
+    struct Field {
+        const char* name;
+        std::size_t offset, width;
+        uint64_t value;
+        uint8_t firstVersion;
+        bool onlyNewest;
+    };
+    const Field fields[] = {
+        {"measurement number", R::OFS_MEASUREMENT_NUMBER, 2, 0x1211, 1, false},
+        {"time", R::OFS_TIMESTAMP, 4, 0x16151413, 1, false},
+        {"fatal flags", R::OFS_FATAL_FLAGS, 1, 0x17, 1, false},
+        {"indexer angle", R::OFS_INDEXER_ANGLE, 4, 0x1E1D1C1B, 1, false},
+        {"sample count", R::OFS_SAMPLE_COUNT, 2, 0x201F, 1, false},
+        {"mode code", R::OFS_MODE_CODE, 2, 0x2423, 1, false},
+        {"gyro XP", R::OFS_GYRO_XP, 4, 0x28272625, 1, false},
+        {"gyro YP", R::OFS_GYRO_YP, 4, 0x2C2B2A29, 1, false},
+        {"third gyro", R::OFS_GYRO_THIRD, 4, 0x302F2E2D, 6, true},
+        {"group 1 value 1", R::OFS_GROUP1, 4, 0x34333231, 2, false},
+        {"group 1 value 2", R::OFS_GROUP1 + 4, 4, 0x38373635, 2, false},
+        {"group 1 value 3", R::OFS_GROUP1 + 8, 4, 0x3C3B3A39, 6, true},
+        {"group 1 array 1", R::OFS_GROUP1 + 12, 8, 0x44434241403F3E3D, 2, false},
+        {"group 1 array 2", R::OFS_GROUP1 + 20, 8, 0x4C4B4A4948474645, 2, false},
+        {"group 1 array 3", R::OFS_GROUP1 + 28, 8, 0x54535251504F4E4D, 6, true},
+        {"group 2 value 1", R::OFS_GROUP2, 4, 0x58575655, 2, false},
+        {"group 2 value 2", R::OFS_GROUP2 + 4, 4, 0x5C5B5A59, 2, false},
+        {"group 2 value 3", R::OFS_GROUP2 + 8, 4, 0x605F5E5D, 6, true},
+        {"group 2 array 1", R::OFS_GROUP2 + 12, 8, 0x6867666564636261, 2, false},
+        {"group 2 array 2", R::OFS_GROUP2 + 20, 8, 0x706F6E6D6C6B6A69, 2, false},
+        {"group 2 array 3", R::OFS_GROUP2 + 28, 8, 0x7877767574737271, 6, true},
+        {"encoder spread", R::OFS_ENCODER_SPREAD, 2, 0x7A79, 1, false},
+        {"accelerometer x", R::OFS_ACCEL, 4, 0x7E7D7C7B, 1, false},
+        {"accelerometer y", R::OFS_ACCEL + 4, 4, 0x8281807F, 1, false},
+        {"accelerometer z", R::OFS_ACCEL + 8, 4, 0x86858483, 1, false},
+        {"raw temperature", R::OFS_RAW_TEMPERATURE, 2, 0x8887, 1, false},
+        {"value A", R::OFS_VALUE_A, 4, 0x8C8B8A89, 1, false},
+        {"value B", R::OFS_VALUE_B, 4, 0x908F8E8D, 1, false},
+        {"value C", R::OFS_VALUE_C, 4, 0x94939291, 6, true},
+    };
+    for (const Golden& g : kGolden) {
+        const std::string ctx = "version " + std::to_string(g.version);
+        const std::vector<uint8_t> packet = goldenBytes(g.hex);
+        const TGyroDataModel fromBuffer(packet.data(), packet.size());
+        const TGyroDataModel fromHex(kvtest::hexOf(packet));
+        const TGyroDataModel fromLowerHex(kvtest::lowerHex(kvtest::hexOf(packet)));
+        for (const TGyroDataModel* m : {&fromBuffer, &fromHex, &fromLowerHex}) {
+            const R& r = m->GetRecord();
+            EXPECT_EQ(r.cGetType(), 'N') << ctx;
+            EXPECT_EQ(r.iGetVersion(), g.version) << ctx;
+            EXPECT_EQ(r.iGetLength(), packet.size()) << ctx;
+            for (const Field& f : fields) {
+                const bool carried = g.version >= f.firstVersion && (!f.onlyNewest || g.version == 6);
+                EXPECT_EQ(recordValue(r, f.offset, f.width), carried ? f.value : 0u) << ctx << ": " << f.name;
             }
+            EXPECT_EQ(r.aBytes[R::OFS_UNUSED_12], g.version == 1 ? 0x1B : 0x19) << ctx;
+            EXPECT_EQ(r.iGetAbortCode(), g.version == 1 ? 0x1C : 0x1A) << ctx;
+            EXPECT_EQ(r.iGetSetCount(), g.version <= 2 ? 0x201F : 0x2221) << ctx;
+            EXPECT_EQ(r.iGetNonFatalFlags(), g.version == 1 ? 0x38 : 0x18) << ctx;
+            EXPECT_EQ(r.aBytes[R::OFS_CRC], packet[packet.size() - 2]) << ctx;
+            EXPECT_EQ(r.aBytes[R::OFS_CRC + 1], packet[packet.size() - 1]) << ctx;
+
+            // What the processing reads through the model.
+            EXPECT_EQ(m->sGetPacketHex(), kvtest::hexOf(packet)) << ctx;
+            EXPECT_EQ(m->iGetMeasurementNumber(), 0x1211) << ctx;
+            EXPECT_EQ(m->iGetTimestamp(), 0x16151413u) << ctx;
+            EXPECT_EQ(m->iGetSampleCount(), 0x201F) << ctx;
+            EXPECT_EQ(m->sGetFlagsHex(), g.version == 1 ? "0x3817" : "0x1817") << ctx;
+            EXPECT_EQ(m->sGetAbortCodeHex(), g.version == 1 ? "1C" : "1A") << ctx;
+            uint32_t x = 0, y = 0, z = 0;
+            uint16_t t = 0;
+            m->vGetAccelReadings(x, y, z, t);
+            EXPECT_EQ(x, 0x7E7D7C7Bu) << ctx;
+            EXPECT_EQ(y, 0x8281807Fu) << ctx;
+            EXPECT_EQ(z, 0x86858483u) << ctx;
+            EXPECT_EQ(t, 0x8887) << ctx;
+            EXPECT_FALSE(m->bIsUnfinished()) << ctx;
+            EXPECT_EQ(m->bIsExtendedVersion(), g.version == 6) << ctx;
         }
+        // The same packet with the lower-case letter is an unfinished measurement.
+        auto unfinished = packet;
+        unfinished[0] = 'n';
+        kvtest::sealCrc(unfinished);
+        EXPECT_TRUE(TGyroDataModel(unfinished.data(), unfinished.size()).bIsUnfinished()) << ctx;
     }
 }
 
@@ -320,67 +395,6 @@ TEST(GyroDataModel, typeLetters) {
     EXPECT_FALSE(bIsGyroDataType('M'));
     EXPECT_FALSE(bIsGyroDataType('?'));
     EXPECT_FALSE(bIsGyroDataType('c'));
-}
-
-// Distinct values written at the offsets that the packet layout of each
-// version gives, read back through the getters that the processing uses.
-TEST(GyroDataModel, gettersReadTheFieldsOfEveryVersion) {
-    struct Offsets {
-        uint8_t version;
-        std::size_t size, fatal, nonFatal, abort, angle, samples, sets, xp, yp, spread, accel, temp;
-    };
-    const Offsets cases[] = {
-        {1, 116, 12, 13, 15, 14, 18, 18, 34, 46, 74, 76, 88},
-        {2, 142, 12, 13, 15, 16, 20, 20, 36, 48, 100, 102, 114},
-        {3, 144, 12, 13, 15, 16, 20, 22, 38, 50, 102, 104, 116},
-        {4, 146, 12, 13, 15, 16, 20, 22, 38, 50, 102, 104, 116},
-        {5, 106, 10, 11, 13, 14, 18, 20, 24, 28, 80, 82, 94},
-        {6, 138, 10, 11, 13, 14, 18, 20, 24, 28, 108, 110, 122},
-    };
-    for (const Offsets& c : cases) {
-        const std::string ctx = "version " + std::to_string(c.version);
-        auto img = kvtest::zeroImage('N', c.version, c.size);
-        kvtest::put<uint16_t>(img, 4, 4321);
-        kvtest::put<uint32_t>(img, 6, 1700001234u);
-        img[c.fatal] = 0x10;
-        img[c.nonFatal] = 0x09;
-        if (c.version != 1) // version 1 has the angle where the abort code would be
-            img[c.abort] = 0x5A;
-        kvtest::put<int32_t>(img, c.angle, c.version == 1 ? 65538 : -7200);
-        if (c.sets != c.samples)
-            kvtest::put<uint16_t>(img, c.sets, 9);
-        kvtest::put<uint16_t>(img, c.samples, 250);
-        kvtest::put<int32_t>(img, c.xp, -123456789);
-        kvtest::put<int32_t>(img, c.yp, 987654321);
-        kvtest::put<int16_t>(img, c.spread, -2);
-        for (uint32_t i = 0; i < 3; ++i)
-            kvtest::put<uint32_t>(img, c.accel + 4 * i, 0x00800000u + i);
-        kvtest::put<uint16_t>(img, c.temp, 2345);
-        kvtest::sealCrc(img);
-
-        const TGyroDataModel m(img.data(), img.size());
-        const TGyroDataRecord& r = m.GetRecord();
-        EXPECT_EQ(m.iGetMeasurementNumber(), 4321) << ctx;
-        EXPECT_EQ(m.iGetTimestamp(), 1700001234u) << ctx;
-        EXPECT_EQ(m.sGetFatalFlagText(), "Sensor Timeout") << ctx;
-        EXPECT_TRUE(m.bIsMotionAbort()) << ctx;
-        EXPECT_TRUE(m.bIsFinishedEarly()) << ctx;
-        EXPECT_EQ(m.sGetFlagsHex(), "0x0910") << ctx;
-        EXPECT_EQ(m.sGetAbortCodeHex(), c.version == 1 ? "00" : "5A") << ctx;
-        EXPECT_EQ(r.iGetIndexerAngle(), c.version == 1 ? 65538 : -7200) << ctx;
-        EXPECT_EQ(m.iGetSampleCount(), 250) << ctx;
-        EXPECT_EQ(r.iGetSetCount(), c.sets == c.samples ? 250 : 9) << ctx;
-        EXPECT_EQ(r.iGetGyroXP(), -123456789) << ctx;
-        EXPECT_EQ(r.iGetGyroYP(), 987654321) << ctx;
-        EXPECT_EQ(r.iGetEncoderSpread(), -2) << ctx;
-        uint32_t x = 0, y = 0, z = 0;
-        uint16_t t = 0;
-        m.vGetAccelReadings(x, y, z, t);
-        EXPECT_EQ(x, 0x00800000u) << ctx;
-        EXPECT_EQ(y, 0x00800001u) << ctx;
-        EXPECT_EQ(z, 0x00800002u) << ctx;
-        EXPECT_EQ(t, 2345) << ctx;
-    }
 }
 
 } // namespace

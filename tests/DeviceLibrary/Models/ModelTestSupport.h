@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "DeviceLibrary/Models/ModelExceptions.h"
-#include "DeviceLibrary/Packets/Crc16.h"
-#include "DeviceLibrary/Packets/HexText.h"
+#include "DeviceLibrary/Codec/Crc16.h"
+#include "DeviceLibrary/Codec/HexText.h"
 
 namespace kvtest {
 

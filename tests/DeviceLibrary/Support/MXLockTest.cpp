@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <stdexcept>
+#include <string>
 
 #include "DeviceLibrary/Support/MXLock.h"
 
@@ -49,6 +51,24 @@ TEST(MXLock, nullMutexIsNoLock) {
     TMXLock lock(static_cast<TMutex*>(nullptr));
     lock.vRelease();
     SUCCEED();
+}
+
+TEST(MXLock, lockedRunsUnderTheMutexAndHandsBackACopy) {
+    TMutex mutex;
+    std::string field = "before";
+    bool heldInside = false;
+    const std::string got = locked(mutex, [&]() -> const std::string& {
+        heldInside = !freeForOthers(mutex);
+        return field;
+    });
+    field = "after"; // the copy was taken under the mutex
+    EXPECT_TRUE(heldInside);
+    EXPECT_EQ(got, "before");
+    EXPECT_TRUE(freeForOthers(mutex));
+
+    // A throwing body releases the mutex too.
+    EXPECT_THROW(locked(mutex, [] { throw std::runtime_error("x"); }), std::runtime_error);
+    EXPECT_TRUE(freeForOthers(mutex));
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "DeviceLibrary/Models/ContGyroUpdateModel.h"
 #include "DeviceLibrary/Models/GyroDataModel.h"
 #include "DeviceLibrary/Models/NSProcessedData.h"
-#include "DeviceLibrary/Packets/Crc16.h"
+#include "DeviceLibrary/Codec/Crc16.h"
 
 namespace stationtest {
 

@@ -219,26 +219,6 @@ TEST_F(CalFileTest, crlfLinesReadTheSameRecord) {
 
 namespace {
 
-/// Compiles de_DE.UTF-8 into dir/de_DE.UTF-8 with localedef (bounded by
-/// timeout). False when localedef or its German sources are missing.
-bool bCompileGermanLocale(const std::string& dir, std::string& why) {
-    if (std::system("command -v localedef >/dev/null 2>&1") != 0) {
-        why = "localedef is not installed";
-        return false;
-    }
-    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) {
-        why = "the de_DE locale source is not installed";
-        return false;
-    }
-    const std::string command =
-        "timeout 120 localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        why = "localedef failed: " + command;
-        return false;
-    }
-    return true;
-}
-
 /// Switches LC_NUMERIC to a locale found under LOCPATH = dir for its
 /// lifetime, then restores the previous locale and LOCPATH.
 class TScopedNumericLocale {
@@ -277,13 +257,13 @@ TEST_F(CalFileTest, aDecimalCommaLocaleReadsTheSameRecord) {
     CALIBRATION_DATA plain, localised;
     ASSERT_EQ(readText(text, plain), 0);
 
-    // The German locale is compiled for the test, so that it runs wherever
-    // localedef is present and not only where the locale is installed.
-    const std::string localeDir = m_dir.file("locales");
-    std::filesystem::create_directories(localeDir);
-    std::string why;
-    if (!bCompileGermanLocale(localeDir, why))
-        GTEST_SKIP() << why;
+    // The build compiles the German locale once, so that the test runs
+    // wherever localedef is present and not only where the locale is
+    // installed.
+    const std::string localeDir = KV_TEST_LOCALE_DIR;
+    if (!std::filesystem::exists(localeDir + "/de_DE.UTF-8/LC_NUMERIC"))
+        GTEST_SKIP() << "the build could not compile the test locale de_DE.UTF-8 into " << localeDir << ": "
+                     << kvtest::readAll(localeDir + "/why.txt");
 
     TScopedNumericLocale german(localeDir, "de_DE.UTF-8");
     ASSERT_TRUE(german.bSwitched()) << "the compiled locale was not accepted";

@@ -93,40 +93,45 @@ std::vector<Case> tableOfCases() {
     return cases;
 }
 
+/// The solution of exact readings is the truth: an exact fit, and every
+/// result within what the search's stopping rule allows.
+void expectTheTruth(const Solved& r, const Case& c) {
+    ASSERT_EQ(r.result, TNS2DProcess::NS_OK) << describe(c);
+    const auto& e = r.expected;
+    EXPECT_LT(r.sample.resultFit, 1e-8) << describe(c);
+    EXPECT_LE(angleDiff(r.sample.azimuth, e.azimuth) / D, azimuthTolerance(c.inclination)) << describe(c);
+    EXPECT_GT(r.sample.azimuth, -kPi) << describe(c);
+    EXPECT_LE(r.sample.azimuth, kPi) << describe(c);
+    EXPECT_NEAR(r.sample.inclination, e.inclination, 1e-6) << describe(c);
+    EXPECT_LE(angleDiff(r.sample.gravityToolFace, e.gravityToolFace), 1e-5) << describe(c);
+    // The gyro tool face is the heading of the tool's x axis: defined
+    // while that axis has a horizontal part.
+    const double horizontal =
+        std::hypot(std::cos(c.toolFace * D) * std::cos(c.inclination * D), std::sin(c.toolFace * D));
+    if (horizontal > 0.1) {
+        EXPECT_LE(angleDiff(r.sample.gyroToolFace, e.gyroToolFace) / D,
+                  azimuthTolerance(c.inclination) / horizontal)
+            << describe(c);
+    }
+    // Earth rate of the tool frame (XP along x, YP along y): the x and y
+    // parts come from the readings, the axial part from the north vector
+    // and carries its error.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(r.sample.earthRate[i], e.earthRate[i], 1e-6 * TNS2DProcess::OMEGA)
+            << describe(c) << " " << i;
+    EXPECT_NEAR(r.sample.earthRate[2], e.earthRate[2],
+                azimuthTolerance(c.inclination) * D * TNS2DProcess::OMEGA)
+        << describe(c);
+    EXPECT_EQ(r.sample.weightRow, 0);
+}
+
 } // namespace
 
 TEST(NSSolutionTest, recoversAzimuthInclinationAndToolFacesOverTheTable) {
     const CALIBRATION_DATA cal = kvsim::makeTestCalibration();
     int checked = 0;
     for (const Case& c : tableOfCases()) {
-        const Solved r = solve(cal, c);
-        ASSERT_EQ(r.result, TNS2DProcess::NS_OK) << describe(c);
-        const auto& e = r.expected;
-        EXPECT_LT(r.sample.resultFit, 1e-8) << describe(c);
-        EXPECT_LE(angleDiff(r.sample.azimuth, e.azimuth) / D, azimuthTolerance(c.inclination)) << describe(c);
-        EXPECT_GT(r.sample.azimuth, -kPi) << describe(c);
-        EXPECT_LE(r.sample.azimuth, kPi) << describe(c);
-        EXPECT_NEAR(r.sample.inclination, e.inclination, 1e-6) << describe(c);
-        EXPECT_LE(angleDiff(r.sample.gravityToolFace, e.gravityToolFace), 1e-5) << describe(c);
-        // The gyro tool face is the heading of the tool's x axis: defined
-        // while that axis has a horizontal part.
-        const double horizontal =
-            std::hypot(std::cos(c.toolFace * D) * std::cos(c.inclination * D), std::sin(c.toolFace * D));
-        if (horizontal > 0.1) {
-            EXPECT_LE(angleDiff(r.sample.gyroToolFace, e.gyroToolFace) / D,
-                      azimuthTolerance(c.inclination) / horizontal)
-                << describe(c);
-        }
-        // Earth rate of the tool frame (XP along x, YP along y): the x and y
-        // parts come from the readings, the axial part from the north vector
-        // and carries its error.
-        for (int i = 0; i < 2; ++i)
-            EXPECT_NEAR(r.sample.earthRate[i], e.earthRate[i], 1e-6 * TNS2DProcess::OMEGA)
-                << describe(c) << " " << i;
-        EXPECT_NEAR(r.sample.earthRate[2], e.earthRate[2],
-                    azimuthTolerance(c.inclination) * D * TNS2DProcess::OMEGA)
-            << describe(c);
-        EXPECT_EQ(r.sample.weightRow, 0);
+        expectTheTruth(solve(cal, c), c);
         ++checked;
     }
     EXPECT_EQ(checked, 5 * 12 * 5 * 3);
@@ -195,34 +200,87 @@ TEST(NSSolutionTest, noisyReadingsStayCloseAndReportAFit) {
     }
 }
 
-TEST(NSSolutionTest, aStartTableThatMissesTheGlobalMinimumShowsInTheFit) {
-    // Near horizontal the two cross-axis gyros see mostly the east-west part
-    // of north; the along-axis part enters only scaled by cos(inclination),
-    // so the cost has a second, shallow minimum near the mirror azimuth
-    // 180 - A. For these orientations every start of the 7-entry table, with
-    // its restarts, settles there: the search as specified gives an azimuth
-    // about 88 degrees off, and only the result fit (about 2.5) shows it.
-    // The readings are not at fault: the true north vector costs nothing.
+// Near horizontal the two cross-axis gyros see mostly the east-west part of
+// north; the along-axis part enters only through the gravity term, so the
+// cost has a second, shallow minimum near the mirror azimuth. For these
+// orientations every start of the 7-entry table settles there (azimuth 46.9
+// instead of 135 with a fit of 2.54 for the first), and the search must
+// find its way out from the mirror point.
+TEST(NSSolutionTest, orientationsWhoseStartsAllSettleInTheMirrorMinimumComeOutRight) {
     const CALIBRATION_DATA cal = kvsim::makeTestCalibration();
-    const Case cases[] = {{30.0, 135.0, 80.0, -120.0, 0}, {30.0, -45.0, 80.0, 60.0, 0}};
-    for (const Case& c : cases) {
-        const Solved r = solve(cal, c);
-        ASSERT_EQ(r.result, 0) << describe(c);
-        EXPECT_NEAR(r.sample.resultFit, 2.54, 0.01) << describe(c);
-        const double mirror = (180.0 - c.azimuth) * D;
-        EXPECT_GT(angleDiff(r.sample.azimuth, c.azimuth * D) / D, 80.0) << describe(c);
-        EXPECT_LT(angleDiff(r.sample.azimuth, mirror) / D, 3.0) << describe(c);
+    const Case cases[] = {
+        {30.0, 135.0, 80.0, -120.0, 0},  {22.0, 140.0, 80.0, -120.0, 0}, {22.0, 130.0, 82.0, -120.0, 0},
+        {30.0, -45.0, 80.0, 60.0, 0},    // the twin of the first across the tool axis
+        {10.0, 145.0, 72.0, -140.0, 0},  // fit 12.3
+        {38.0, 120.0, 88.0, -120.0, 0},  // fit 0.047, the poorest fit of the pocket
+        {38.0, 110.0, 84.0, -105.0, 0},  // the pocket's edge
+        {-30.0, 135.0, 78.0, -120.0, 0}, // south of the equator
+        {-30.0, -60.0, 84.0, 60.0, 0},   {0.0, -30.0, 66.0, 30.0, 0}, // at the equator, fit 23.8
+        {0.0, 150.0, 66.0, -150.0, 0},
+    };
+    for (const Case& c : cases)
+        expectTheTruth(solve(cal, c), c);
+}
 
-        // The same readings with the process stopped at the truth: north in
-        // the solution frame (indexer at 0) is (z, y, -x) of the tool frame.
-        const kvsim::ToolOrientation o{c.azimuth * D, c.inclination * D, c.toolFace * D};
-        const auto raw = kvsim::simulate(cal, c.latitude * D, o, {});
-        const auto record = kvsim::makeGyroDataRecord(raw);
-        SAMPLE_DATA s = r.sample;
-        TNS2DProcess p;
-        ASSERT_EQ(p.iRun(s, cal, c.latitude * D, record.data(), 2, false, 0), 0);
-        const double n[3] = {r.expected.north[2], r.expected.north[1], -r.expected.north[0]};
-        EXPECT_LT(p.dCost(n), 1e-9) << describe(c);
+// The surroundings of that pocket (latitude 10 to 46, inclination 70 to 88,
+// azimuth 110 to 150, tool face -140 to -100, indexer at 0) hold 32 such
+// orientations on this grid; every case comes out right.
+TEST(NSSolutionTest, everyOrientationAroundTheMirrorPocketComesOutRight) {
+    const CALIBRATION_DATA cal = kvsim::makeTestCalibration();
+    int checked = 0;
+    for (double lat = 10.0; lat <= 46.0; lat += 4.0)
+        for (double inc = 70.0; inc <= 88.0; inc += 2.0)
+            for (double az = 110.0; az <= 150.0; az += 5.0)
+                for (double tf = -140.0; tf <= -100.0; tf += 10.0) {
+                    const Case c{lat, az, inc, tf, 0};
+                    expectTheTruth(solve(cal, c), c);
+                    ++checked;
+                }
+    EXPECT_EQ(checked, 10 * 10 * 9 * 5);
+}
+
+// A fit that is already good never starts the search again: the results
+// and the number of cost evaluations are those of the table's starts
+// alone. A poor fit that the mirror point does not better (noisy readings,
+// the right minimum) keeps its result.
+TEST(NSSolutionTest, aGoodFitNeverChanges) {
+    const CALIBRATION_DATA cal = kvsim::makeTestCalibration();
+    struct Row {
+        Case c;
+        double gyroNoise; // x Omega
+        double azimuth, gyroToolFace, fit;
+        int evaluations; // -1: not compared
+    } rows[] = {
+        {{30, 135, 70, -120, 0}, 0, 2.3561996073355336, 0.59044605207062284, 1.8848098163487568e-09, 2319},
+        {{30, 145, 80, -120, 0}, 0, 2.5307216760712539, 0.86000412279291338, 2.1238176281492576e-09, 2070},
+        {{22, 130, 88, -140, 0}, 0, 2.2689318282493991, 0.65656452004091959, 1.0503875331692595e-09, 2164},
+        {{52, 123, 35, 10, 300}, 0, 2.1467628144155322, 2.3587745177559958, 1.1483364102317116e-09, 2447},
+        {{-41, -90, 88, 73, 2400},
+         0,
+         -1.570578418595771,
+         -0.010451604507009441,
+         1.7741873561529061e-09,
+         2546},
+        {{0, 179.9, 3, -150, -9000},
+         0,
+         3.1398485771702513,
+         0.52244793637338904,
+         4.5932212517733592e-10,
+         3126},
+        {{52, 70, 30, 25, 0}, 1e-2, 1.2202342507125954, 1.7116532975971843, 0.0098307710074995031, -1},
+    };
+    for (const Row& row : rows) {
+        kvsim::SensorNoise noise;
+        noise.gyroRadPerSec = row.gyroNoise * TNS2DProcess::OMEGA;
+        noise.seed = 3;
+        const Solved r = solve(cal, row.c, false, 0.0, row.gyroNoise > 0 ? &noise : nullptr);
+        ASSERT_EQ(r.result, TNS2DProcess::NS_OK) << describe(row.c);
+        EXPECT_DOUBLE_EQ(r.sample.azimuth, row.azimuth) << describe(row.c);
+        EXPECT_DOUBLE_EQ(r.sample.gyroToolFace, row.gyroToolFace) << describe(row.c);
+        EXPECT_DOUBLE_EQ(r.sample.resultFit, row.fit) << describe(row.c);
+        if (row.evaluations >= 0) {
+            EXPECT_EQ(r.evaluations, row.evaluations) << describe(row.c);
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/GyroDataPacket.h"
+#include "DeviceLibrary/Packets/GyroDataPacket.h"
 
 #include <vector>
 
@@ -34,7 +34,7 @@ void TGyroDataPacket::vRxPacket(ICommunicator* comm, uint16_t& typeLetter) {
         m_pSoftwareLog->vLogInfo("Gyro Data Packet Not Found", __FILE__, __LINE__);
     typeLetter = buffer[0];
     // A '?' or 'M' packet makes the model raise its unexpected-type error.
-    m_pModel = std::make_unique<TGyroDataModel>(buffer.data(), BUFFER_SIZE);
+    m_pModel = std::make_unique<TGyroDataModel>(buffer.data(), frameLength());
     m_pPacketsLog->vLogRaw(sGetPacketText());
     if (m_pModel->bHasFatalFlags()) {
         m_pSoftwareLog->vLogError("Fatal Flags Set", __FILE__, __LINE__);

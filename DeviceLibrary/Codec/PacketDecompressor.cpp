@@ -1,10 +1,10 @@
-#include "DeviceLibrary/Packets/PacketDecompressor.h"
+#include "DeviceLibrary/Codec/PacketDecompressor.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "DeviceLibrary/Packets/LittleEndian.h"
-#include "DeviceLibrary/Packets/LwzAbCompressor.h"
+#include "DeviceLibrary/Codec/LittleEndian.h"
+#include "DeviceLibrary/Codec/LwzAbCompressor.h"
 
 bool bDecompressPacket(uint8_t* buffer, std::size_t bufferSize, uint16_t& length) {
     // Header (6 bytes) and at least one stream byte before the CRC.

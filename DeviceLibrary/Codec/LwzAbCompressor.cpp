@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/LwzAbCompressor.h"
+#include "DeviceLibrary/Codec/LwzAbCompressor.h"
 
 #include <new>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/StatusPacket.h"
+#include "DeviceLibrary/Packets/StatusPacket.h"
 
 #include <vector>
 
@@ -43,7 +43,7 @@ bool TStatusPacket::bRxPacket(ICommunicator* comm) {
         vReceive(comm, "s", true, buffer.data(), BUFFER_SIZE);
         std::unique_ptr<TStatusModel> model;
         try {
-            model = std::make_unique<TStatusModel>(buffer.data(), BUFFER_SIZE);
+            model = std::make_unique<TStatusModel>(buffer.data(), frameLength());
         } catch (const EPacketModelException& e) {
             throw ECorruptedPacket(std::string("Status Model Corrupted: ") + e.what());
         }

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Crc16.h"
+#include "DeviceLibrary/Codec/Crc16.h"
 
 #include <utility>
 

@@ -1,12 +1,13 @@
-#include "DeviceLibrary/Packets/Readers/NorthSeekerPacket.h"
+#include "DeviceLibrary/Packets/NorthSeekerPacket.h"
 
 #include <vector>
 
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Logging/LogManager.h"
-#include "DeviceLibrary/Packets/Crc16.h"
-#include "DeviceLibrary/Packets/HexText.h"
-#include "DeviceLibrary/Packets/PacketDecompressor.h"
+#include "DeviceLibrary/Codec/Crc16.h"
+#include "DeviceLibrary/Codec/HexText.h"
+#include "DeviceLibrary/Codec/LittleEndian.h"
+#include "DeviceLibrary/Codec/PacketDecompressor.h"
 #include "DeviceLibrary/Packets/PacketExceptions.h"
 #include "Platform/Text.h"
 
@@ -30,7 +31,7 @@ void TNorthSeekerPacket::vRxBinaryHeader(ICommunicator* comm, uint8_t* buffer, u
     buffer[1] = version[0];
     buffer[2] = lengthBytes[0];
     buffer[3] = lengthBytes[1];
-    const uint16_t length = static_cast<uint16_t>(lengthBytes[0] | (lengthBytes[1] << 8));
+    const uint16_t length = leGet<uint16_t>(lengthBytes);
     // A length that cannot hold header and CRC never reaches the receive.
     if (length > size || length < kMinPacketLength)
         throw ECorruptedPacket("Packet Size Impossible");
@@ -40,14 +41,17 @@ void TNorthSeekerPacket::vRxBinaryHeader(ICommunicator* comm, uint8_t* buffer, u
 
 void TNorthSeekerPacket::vRxBinaryPacket(uint8_t typeLetter, ICommunicator* comm, uint8_t* buffer,
                                          uint16_t size) {
+    m_frameLength = 0;
     vRxBinaryHeader(comm, buffer, size, typeLetter);
-    uint16_t length = static_cast<uint16_t>(buffer[2] | (buffer[3] << 8));
+    uint16_t length = leGet<uint16_t>(buffer + 2);
     if (!bCheckPacketCrc(buffer, length)) {
         m_pSoftwareLog->vLogError("Corrupted Data Packet", __FILE__, __LINE__);
         throw ECorruptedPacket("Invalid CRC");
     }
-    if (typeLetter != 'c')
+    if (typeLetter != 'c') {
+        m_frameLength = length;
         return;
+    }
     if (!bDecompress(buffer, size, length)) {
         m_pSoftwareLog->vLogError("Failed To Decompress", __FILE__, __LINE__);
         throw ECorruptedPacket("Failed To Decompress");
@@ -56,6 +60,7 @@ void TNorthSeekerPacket::vRxBinaryPacket(uint8_t typeLetter, ICommunicator* comm
         m_pSoftwareLog->vLogError("Corrupted Data Packet", __FILE__, __LINE__);
         throw ECorruptedPacket("Decompresed Data Corrupt");
     }
+    m_frameLength = length;
 }
 
 bool TNorthSeekerPacket::bDecompress(uint8_t* buffer, uint16_t size, uint16_t& length) {
@@ -93,6 +98,7 @@ void TNorthSeekerPacket::vFindStartByte(ICommunicator* comm, const std::string& 
 
 void TNorthSeekerPacket::vRxHexPacket(uint8_t typeLetter, ICommunicator* comm, uint8_t* buffer,
                                       uint16_t size) {
+    m_frameLength = 0;
     buffer[0] = typeLetter;
     m_sCommText = plat::lowerAscii(plat::intToHex(typeLetter, 2));
     uint8_t header[7] = {};
@@ -105,7 +111,7 @@ void TNorthSeekerPacket::vRxHexPacket(uint8_t typeLetter, ICommunicator* comm, u
             throw ECorruptedPacket("Could Not Convert To Integer: $" + pair);
         buffer[1 + i] = value;
     }
-    uint16_t length = static_cast<uint16_t>(buffer[2] | (buffer[3] << 8));
+    uint16_t length = leGet<uint16_t>(buffer + 2);
     if (length > size || length < kMinPacketLength)
         throw ESizeIncorrectPacket("Invalid Size: " + std::to_string(length));
     const uint32_t chars = length * 2u - 8u;
@@ -118,8 +124,10 @@ void TNorthSeekerPacket::vRxHexPacket(uint8_t typeLetter, ICommunicator* comm, u
         m_pSoftwareLog->vLogError("Corrupted Data Packet", __FILE__, __LINE__);
         throw ECorruptedPacket("CRC Invalid");
     }
-    if (typeLetter != 'c')
+    if (typeLetter != 'c') {
+        m_frameLength = length;
         return;
+    }
     if (!bDecompress(buffer, size, length)) {
         m_pSoftwareLog->vLogError("Could Not Decompress Packet", __FILE__, __LINE__);
         throw ECorruptedPacket("Failed To Decompress Packet");
@@ -128,6 +136,7 @@ void TNorthSeekerPacket::vRxHexPacket(uint8_t typeLetter, ICommunicator* comm, u
         m_pSoftwareLog->vLogError("Corrupted Decompressed Data Packet", __FILE__, __LINE__);
         throw ECorruptedPacket("Decompressed Packet Failed CRC");
     }
+    m_frameLength = length;
 }
 
 void TNorthSeekerPacket::vReceive(ICommunicator* comm, const std::string& letters, bool hexText,

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/NSProcessedDataPacket.h"
+#include "DeviceLibrary/Packets/NSProcessedDataPacket.h"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ void TNSProcessedDataPacket::vRxPacket(ICommunicator* comm) {
     m_pSoftwareLog->vLogInfo("Packet Read In", __FILE__, __LINE__);
     m_pPacketsLog->vLogRaw(m_sCommText);
     try {
-        m_pModel = std::make_unique<TNSProcessedData>(buffer.data(), BUFFER_SIZE);
+        m_pModel = std::make_unique<TNSProcessedData>(buffer.data(), frameLength());
     } catch (const EPacketModelException& e) {
         m_pSoftwareLog->vLogError(e.what(), __FILE__, __LINE__);
         throw ECorruptedPacket(std::string("Packet Corrupted: ") + e.what());

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "DeviceLibrary/Packets/Readers/NorthSeekerPacket.h"
+#include "DeviceLibrary/Packets/NorthSeekerPacket.h"
 
 class TSystemInfoModel;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "DeviceLibrary/Packets/LwzAbCompressor.h"
-#include "tests/DeviceLibrary/Packets/LwzTestEncoder.h"
+#include "DeviceLibrary/Codec/LwzAbCompressor.h"
+#include "tests/DeviceLibrary/Codec/LwzTestEncoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/HexText.h"
+#include "DeviceLibrary/Codec/HexText.h"
 
 namespace {
 int iHexDigit(char c) {

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/ContGyroUpdatePacket.h"
+#include "DeviceLibrary/Packets/ContGyroUpdatePacket.h"
 
 #include <vector>
 
@@ -21,7 +21,7 @@ bool TContGyroUpdatePacket::bGetPacket(ICommunicator* comm, int tries) {
             std::vector<uint8_t> buffer(BUFFER_SIZE + 1);
             vReceive(comm, "uc", false, buffer.data(), BUFFER_SIZE);
             try {
-                m_pModel = std::make_unique<TContGyroUpdateModel>(buffer.data(), BUFFER_SIZE);
+                m_pModel = std::make_unique<TContGyroUpdateModel>(buffer.data(), frameLength());
             } catch (const EPacketModelException& e) {
                 m_pSoftwareLog->vLogError(e.what(), __FILE__, __LINE__);
                 throw ECorruptedPacket(std::string("Packet Corrupted: ") + e.what());

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "DeviceLibrary/Packets/Readers/NorthSeekerPacket.h"
+#include "DeviceLibrary/Packets/NorthSeekerPacket.h"
 
 class TSurveySettingsModel;
 

@@ -9,14 +9,14 @@
 #include "DeviceLibrary/Models/GyroDataModel.h"
 #include "DeviceLibrary/Models/ModelExceptions.h"
 #include "DeviceLibrary/Packets/PacketExceptions.h"
-#include "DeviceLibrary/Packets/Readers/AccelDataPacket.h"
-#include "DeviceLibrary/Packets/Readers/ContGyroUpdatePacket.h"
-#include "DeviceLibrary/Packets/Readers/DigestHeaderPacket.h"
-#include "DeviceLibrary/Packets/Readers/GyroDataPacket.h"
-#include "DeviceLibrary/Packets/Readers/NSProcessedDataPacket.h"
-#include "DeviceLibrary/Packets/Readers/StatusPacket.h"
-#include "DeviceLibrary/Packets/Readers/SurveyParamsPacket.h"
-#include "DeviceLibrary/Packets/Readers/SystemInfoPacket.h"
+#include "DeviceLibrary/Packets/AccelDataPacket.h"
+#include "DeviceLibrary/Packets/ContGyroUpdatePacket.h"
+#include "DeviceLibrary/Packets/DigestHeaderPacket.h"
+#include "DeviceLibrary/Packets/GyroDataPacket.h"
+#include "DeviceLibrary/Packets/NSProcessedDataPacket.h"
+#include "DeviceLibrary/Packets/StatusPacket.h"
+#include "DeviceLibrary/Packets/SurveyParamsPacket.h"
+#include "DeviceLibrary/Packets/SystemInfoPacket.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
 #include "Platform/Clock.h"
 #include "tools/sim/MemoryLink.h"
@@ -318,6 +318,69 @@ TEST_F(PacketReadersTest, badCrc_failedGetTable) {
         const std::string text = watch.flush();
         for (const char* line : c.lines)
             EXPECT_NE(text.find(line), std::string::npos) << c.name << ": " << line << "\n" << text;
+    }
+}
+
+// A frame shorter than its version's image, with a good CRC: zeros after a
+// good CRC keep it good, so a model handed the whole receive buffer would
+// decode the missing fields as zeros. Every reader hands over only the
+// frame, and the packet is refused as a short hex text is.
+TEST_F(PacketReadersTest, frameShorterThanItsVersionsImage_isRefused) {
+    auto cut = [](std::vector<uint8_t> p, std::size_t size) {
+        p.resize(size);
+        kvsim::finishPacket(p);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::string wire;
+        bool terminal;
+        std::function<std::string()> read; // what the caller or the log sees
+        const char* refusal;
+    } cases[] = {
+        {"gyro data, binary", str(cut(tool.gyroDataPacket(), 80)), false,
+         [this] {
+             TGyroDataPacket gyro;
+             uint16_t letter = 0;
+             try {
+                 gyro.vRxPacket(&link, letter);
+             } catch (const std::exception& e) {
+                 return std::string(e.what()) + " / " + gyro.sGetPacketText();
+             }
+             return std::string("accepted");
+         },
+         "Packet Too Short: 80 of 106 bytes for version 5 / No Packet"},
+        {"processed data, binary", str(cut(kvsim::processedDataPacket(), 40)), false,
+         [this] {
+             TNSProcessedDataPacket processed;
+             try {
+                 processed.vRxPacket(&link);
+             } catch (const std::exception& e) {
+                 return std::string(e.what()) + " / " + processed.sGetPacketText();
+             }
+             return std::string("accepted");
+         },
+         "Packet Too Short: 40 of 68 bytes for version 2 / No Data"},
+        {"status, hex text", kvsim::toHexText(cut(kvsim::statusPacket(0, true, true, true), 10)) + "]", true,
+         [this] {
+             linktest::LogWatch watch(linktest::softwareLog());
+             TStatusPacket status;
+             const bool ok = status.bRxPacket(&link);
+             return (ok ? std::string("accepted") : watch.flush()) + " / " + status.sGetPacketText();
+         },
+         "Status Rx Error: Corrupted Packet: Status Model Corrupted: Packet Too Short: 10 of 12 bytes for "
+         "version 2"},
+    };
+    link.setSendHook({});
+    for (const auto& c : cases) {
+        link.vFlushRxQuiet();
+        if (c.terminal)
+            link.vTerminalModeOn();
+        else
+            link.vTerminalModeOff();
+        link.feed(c.wire);
+        const std::string seen = c.read();
+        EXPECT_NE(seen.find(c.refusal), std::string::npos) << c.name << ": " << seen;
     }
 }
 

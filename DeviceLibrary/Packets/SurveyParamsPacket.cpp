@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/SurveyParamsPacket.h"
+#include "DeviceLibrary/Packets/SurveyParamsPacket.h"
 
 #include <vector>
 
@@ -22,7 +22,7 @@ bool TSurveyParamsPacket::bRxPacket(ICommunicator* comm) {
         std::vector<uint8_t> buffer(BUFFER_SIZE + 1);
         vReceive(comm, "2mc", false, buffer.data(), BUFFER_SIZE);
         try {
-            m_pModel = std::make_unique<TSurveySettingsModel>(buffer.data(), BUFFER_SIZE);
+            m_pModel = std::make_unique<TSurveySettingsModel>(buffer.data(), frameLength());
         } catch (const EPacketModelException& e) {
             throw ECorruptedPacket(e.what());
         }

@@ -32,6 +32,10 @@ public:
 
     /// The packet as received, in hex.
     const std::string& sGetCommText() const { return m_sCommText; }
+    /// Bytes of the last packet received (after unpacking a 'c' packet);
+    /// 0 after a failed receive. A model is given only these bytes, so a
+    /// frame shorter than its version's image is refused, never padded.
+    uint16_t frameLength() const { return m_frameLength; }
 
 protected:
     /// Waits for one of the letters and receives the packet in the given
@@ -41,4 +45,5 @@ protected:
 
     TLogFile* m_pSoftwareLog; ///< not owned
     std::string m_sCommText;
+    uint16_t m_frameLength = 0;
 };

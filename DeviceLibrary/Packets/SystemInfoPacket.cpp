@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/SystemInfoPacket.h"
+#include "DeviceLibrary/Packets/SystemInfoPacket.h"
 
 #include <vector>
 
@@ -31,7 +31,7 @@ bool TSystemInfoPacket::bGetPacket(ICommunicator* comm, int tries) {
             continue;
         }
         try {
-            m_pModel = std::make_unique<TSystemInfoModel>(buffer.data(), BUFFER_SIZE);
+            m_pModel = std::make_unique<TSystemInfoModel>(buffer.data(), frameLength());
         } catch (const EPacketModelException&) {
             continue;
         }

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/DigestHeaderPacket.h"
+#include "DeviceLibrary/Packets/DigestHeaderPacket.h"
 
 #include <vector>
 
@@ -26,7 +26,7 @@ bool TDigestHeaderPacket::bGetPacket(ICommunicator* comm, int tries) {
             continue;
         }
         try {
-            m_pModel = std::make_unique<TDigestHeaderModel>(buffer.data(), BUFFER_SIZE);
+            m_pModel = std::make_unique<TDigestHeaderModel>(buffer.data(), frameLength());
             got = true;
         } catch (const EPacketModelException& e) {
             m_pSoftwareLog->vLogError("Bytes Not Converted To Digest", __FILE__, __LINE__);

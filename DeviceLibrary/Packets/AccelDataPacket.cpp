@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Packets/Readers/AccelDataPacket.h"
+#include "DeviceLibrary/Packets/AccelDataPacket.h"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ bool TAccelDataPacket::bGetPacket(ICommunicator* comm, uint8_t requestLetter, in
             std::vector<uint8_t> buffer(BUFFER_SIZE + 1);
             vReceive(comm, "Aac", false, buffer.data(), BUFFER_SIZE);
             try {
-                m_pModel = std::make_unique<TAccelDataModel>(buffer.data(), BUFFER_SIZE);
+                m_pModel = std::make_unique<TAccelDataModel>(buffer.data(), frameLength());
             } catch (const EPacketModelException& e) {
                 m_pSoftwareLog->vLogError(e.what(), __FILE__, __LINE__);
                 throw ECorruptedPacket(std::string("Packet Corrupted: ") + e.what());
