@@ -24,7 +24,6 @@ std::tm makeTm(int y, int mo, int d, int h, int mi, int s) {
     return t;
 }
 
-
 struct FmtCase {
     const char* fmt;
     const char* text;
@@ -73,8 +72,8 @@ TEST(DateTimeValue, EpochAndKnownDays) {
 }
 
 TEST(DateTimeValue, LocalConversionsFollowTimeZone) {
-    kvtest::ScopedTimeZone tz("XXX-2");         // two hours east of UTC, no daylight saving
-    const int64_t t = 1658412187; // 2022-07-21 14:03:07 UTC
+    kvtest::ScopedTimeZone tz("XXX-2"); // two hours east of UTC, no daylight saving
+    const int64_t t = 1658412187;       // 2022-07-21 14:03:07 UTC
     EXPECT_EQ(utcOffsetSeconds(t), -7200);
     const std::tm local = localTime(t);
     EXPECT_EQ(formatDateTime("yyyy-mm-dd hh:nn:ss", local), "2022-07-21 16:03:07");

@@ -21,10 +21,10 @@ class FakeSerialLine {
 public:
     /// The operations a test can make fail (each raises plat::EComError).
     enum class Fault {
-        Open,   ///< open() is refused
-        Write,  ///< write() fails
-        Count,  ///< inputCount() fails (the driver lost the device)
-        Gone,   ///< reads fail and the device is no longer present
+        Open,  ///< open() is refused
+        Write, ///< write() fails
+        Count, ///< inputCount() fails (the driver lost the device)
+        Gone,  ///< reads fail and the device is no longer present
     };
 
     FakeSerialLine();

@@ -15,8 +15,7 @@ namespace {
 
 class SerialConnTest : public ::testing::Test {
 protected:
-    SerialConnTest()
-        : clock(1000), scoped(clock), conn(linktest::commsLog(), &state, line.makePort()) {
+    SerialConnTest() : clock(1000), scoped(clock), conn(linktest::commsLog(), &state, line.makePort()) {
         conn.vSetPort("COM4");
     }
     plat::ManualClock clock;

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 TEST(BaseStation, construction_defaultsAndRunType) {
     TBaseStation def;
     EXPECT_TRUE(TBaseStation::bIsUnsetDepth(def.dGetDepth()));
