@@ -13,7 +13,14 @@ namespace plat {
 void writeJsonString(std::string& out, std::string_view s) {
     static const char kHex[] = "0123456789ABCDEF";
     out.push_back('"');
-    for (char c : s) {
+    // Runs of characters that need no escape are appended whole.
+    size_t run = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue; // non-ASCII stays raw UTF-8
+        out.append(s.data() + run, i - run);
+        run = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -37,16 +44,102 @@ void writeJsonString(std::string& out, std::string_view s) {
             out += "\\f";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out.push_back(kHex[(static_cast<unsigned char>(c) >> 4) & 0xF]);
-                out.push_back(kHex[static_cast<unsigned char>(c) & 0xF]);
-            } else {
-                out.push_back(c); // non-ASCII stays raw UTF-8
-            }
+            out += "\\u00";
+            out.push_back(kHex[(c >> 4) & 0xF]);
+            out.push_back(kHex[c & 0xF]);
         }
     }
+    out.append(s.data() + run, s.size() - run);
     out.push_back('"');
+}
+
+void JsonWriter::separate() {
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_empty.empty())
+        return;
+    if (!m_empty.back())
+        m_out.push_back(',');
+    m_empty.back() = false;
+}
+
+void JsonWriter::beginObject() {
+    separate();
+    m_out.push_back('{');
+    m_empty.push_back(true);
+}
+
+void JsonWriter::endObject() {
+    m_out.push_back('}');
+    m_empty.pop_back();
+}
+
+void JsonWriter::beginArray() {
+    separate();
+    m_out.push_back('[');
+    m_empty.push_back(true);
+}
+
+void JsonWriter::endArray() {
+    m_out.push_back(']');
+    m_empty.pop_back();
+}
+
+void JsonWriter::key(std::string_view name) {
+    separate();
+    writeJsonString(m_out, name);
+    m_out.push_back(':');
+    m_afterKey = true;
+}
+
+void JsonWriter::string(std::string_view s) {
+    separate();
+    writeJsonString(m_out, s);
+}
+
+void JsonWriter::number(std::string_view text) {
+    separate();
+    m_out.append(text);
+}
+
+void JsonWriter::boolean(bool b) {
+    separate();
+    m_out.append(b ? "true" : "false");
+}
+
+void JsonWriter::null() {
+    separate();
+    m_out.append("null");
+}
+
+void JsonWriter::value(const JsonValue& v) {
+    separate();
+    v.write(m_out);
+}
+
+JsonStreamObject::JsonStreamObject(JsonWriter& writer) : m_writer(writer) {
+    m_writer.beginObject();
+}
+
+JsonStreamObject::~JsonStreamObject() {
+    m_writer.endObject();
+}
+
+JsonObject& JsonStreamObject::addPair(std::string name, JsonPtr v) {
+    m_writer.key(name);
+    if (v)
+        m_writer.value(*v);
+    else
+        m_writer.null();
+    return *this;
+}
+
+JsonObject& JsonStreamObject::addPair(std::string name, std::string s) {
+    m_writer.key(name);
+    m_writer.string(s);
+    return *this;
 }
 
 std::string JsonValue::toString() const {
@@ -178,17 +271,17 @@ JsonPtr JsonArray::clone() const {
     return a;
 }
 
-JsonObject& JsonObject::addPair(const std::string& name, JsonPtr v) {
-    m_pairs.emplace_back(name, v ? std::move(v) : std::make_unique<JsonNull>());
+JsonObject& JsonObject::addPair(std::string name, JsonPtr v) {
+    m_pairs.emplace_back(std::move(name), v ? std::move(v) : std::make_unique<JsonNull>());
     return *this;
 }
 
-JsonObject& JsonObject::addPair(const std::string& name, const std::string& s) {
-    return addPair(name, std::make_unique<JsonString>(s));
+JsonObject& JsonObject::addPair(std::string name, std::string s) {
+    return addPair(std::move(name), std::make_unique<JsonString>(std::move(s)));
 }
 
-JsonObject& JsonObject::addPair(const std::string& name, const char* s) {
-    return addPair(name, std::make_unique<JsonString>(s ? std::string(s) : std::string()));
+JsonObject& JsonObject::addPair(std::string name, const char* s) {
+    return addPair(std::move(name), std::make_unique<JsonString>(s ? std::string(s) : std::string()));
 }
 
 JsonValue* JsonObject::get(std::string_view name) const {

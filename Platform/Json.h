@@ -1,7 +1,9 @@
 #pragma once
 // JSON DOM that keeps member order and duplicate names, prints compact text
 // exactly, and parses leniently (raw control characters inside strings are
-// accepted, as older files hold them). Numbers keep their text.
+// accepted, as older files hold them). Numbers keep their text. JsonWriter
+// writes the same compact text piece by piece, for documents too large to
+// hold as a tree first.
 
 #include <cstdint>
 #include <memory>
@@ -71,7 +73,7 @@ class JsonNumber : public JsonValue {
 public:
     /// Text of the number as written (kept as it is).
     explicit JsonNumber(std::string text) : JsonValue(Kind::Number), m_text(std::move(text)) {}
-    explicit JsonNumber(double v);   // floatToStr digits with '.'
+    explicit JsonNumber(double v); // floatToStr digits with '.'
     explicit JsonNumber(int64_t v);
     explicit JsonNumber(int32_t v) : JsonNumber(static_cast<int64_t>(v)) {}
     const std::string& text() const { return m_text; }
@@ -118,9 +120,11 @@ public:
 
     size_t count() const { return m_pairs.size(); }
     /// Always appends (duplicate names are kept).
-    JsonObject& addPair(const std::string& name, JsonPtr v);
-    JsonObject& addPair(const std::string& name, const std::string& s);
-    JsonObject& addPair(const std::string& name, const char* s);
+    virtual JsonObject& addPair(std::string name, JsonPtr v);
+    virtual JsonObject& addPair(std::string name, std::string s);
+    JsonObject& addPair(std::string name, const char* s);
+    /// Removes every pair (an object filled again and again keeps its room).
+    void clear() { m_pairs.clear(); }
     /// First pair of that name, or nullptr.
     JsonValue* get(std::string_view name) const;
     JsonObject* getObject(std::string_view name) const;
@@ -146,5 +150,56 @@ std::unique_ptr<JsonObject> parseJsonObject(std::string_view text);
 
 /// Appends s as a JSON string literal (RFC 8259 escapes, raw UTF-8).
 void writeJsonString(std::string& out, std::string_view s);
+
+/// Writes compact JSON text straight into a string: the text a tree of the
+/// same values prints, without the tree. Commas and colons are placed by the
+/// writer; the caller opens and closes objects and arrays in order and names
+/// every member of an object with key() before its value.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : m_out(out) {}
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    /// The name of the next member of the open object.
+    void key(std::string_view name);
+    void string(std::string_view s);
+    /// A number as its text.
+    void number(std::string_view text);
+    void boolean(bool b);
+    void null();
+    /// A value of a tree (an object filled by a station's writer, say), whole.
+    void value(const JsonValue& v);
+
+private:
+    /// The comma before a member or an element, when it is not the first.
+    void separate();
+
+    std::string& m_out;
+    std::vector<bool> m_empty; ///< per open object or array: nothing in it yet
+    bool m_afterKey = false;
+};
+
+/// An object whose members go straight into a writer's text as they are
+/// added: handed to a writer of members (a station's vWriteJSON, say), it
+/// gives the text of the object that writer would fill, without the tree.
+/// It opens the object in the writer when made and closes it when it goes.
+/// It keeps nothing: reading members back finds none.
+class JsonStreamObject : public JsonObject {
+public:
+    explicit JsonStreamObject(JsonWriter& writer);
+    ~JsonStreamObject() override;
+    JsonStreamObject(const JsonStreamObject&) = delete;
+    JsonStreamObject& operator=(const JsonStreamObject&) = delete;
+
+    using JsonObject::addPair;
+    JsonObject& addPair(std::string name, JsonPtr v) override;
+    JsonObject& addPair(std::string name, std::string s) override;
+
+private:
+    JsonWriter& m_writer;
+};
 
 } // namespace plat

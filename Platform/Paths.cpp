@@ -355,15 +355,39 @@ std::string joinCrlf(const std::vector<std::string>& lines) {
     return s;
 }
 
-std::string dataRoot() {
+namespace {
+
+constexpr std::string_view kProgramFolder = "Vendrake/Kolvexer";
+
+/// The one override of every program folder; empty when not set.
+std::string dataOverride() {
     const char* v = std::getenv("KOLVEXER_DATA_DIR");
-    if (v && *v)
-        return v;
+    return (v && *v) ? std::string(v) : std::string();
+}
+
+} // namespace
+
+std::string appDataFolder(std::string_view subPath) {
+    const std::string override = dataOverride();
+    if (!override.empty()) {
+        const std::string sub = path::excludeTrailingDelimiter(subPath);
+        return sub == kProgramFolder ? override : path::combine(override, sub);
+    }
     const std::string base = envOr("XDG_DATA_HOME", homeFolder() + "/.local/share");
-    return path::combine(base, "Vendrake/Kolvexer");
+    return path::combine(base, subPath);
+}
+
+std::string dataRoot() {
+    return appDataFolder(kProgramFolder);
 }
 
 std::string documentsFolder() {
+    const std::string override = dataOverride();
+    if (!override.empty()) {
+        const std::string docs = path::combine(override, "Documents");
+        forceDirectories(docs);
+        return docs;
+    }
     const std::string home = homeFolder();
     const std::string docs = envOr("XDG_DOCUMENTS_DIR", home + "/Documents");
     return directoryExists(docs) ? docs : home;

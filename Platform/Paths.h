@@ -8,12 +8,12 @@
 
 namespace plat {
 
-bool fileExists(const std::string& path);        // regular files only
+bool fileExists(const std::string& path); // regular files only
 bool directoryExists(const std::string& path);
-bool forceDirectories(const std::string& path);  // creates parents; true when it exists after
+bool forceDirectories(const std::string& path); // creates parents; true when it exists after
 bool deleteFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
-int64_t fileSize(const std::string& path);       // -1 when it cannot be read
+int64_t fileSize(const std::string& path); // -1 when it cannot be read
 /// Regular files directly in a folder (full paths, sorted by name).
 std::vector<std::string> listFiles(const std::string& folder);
 
@@ -49,10 +49,21 @@ bool loadLines(const std::string& path, std::vector<std::string>& lines);
 std::vector<std::string> splitLines(std::string_view text);
 std::string joinCrlf(const std::vector<std::string>& lines);
 
-/// Root of the program's data: $KOLVEXER_DATA_DIR when set, else
-/// $XDG_DATA_HOME (or ~/.local/share) + "/Vendrake/Kolvexer". Not created.
+/// Every folder the program writes by default is made here, so that one
+/// override, $KOLVEXER_DATA_DIR, moves all of them.
+///
+/// The program's working folder (day logs, settings): $KOLVEXER_DATA_DIR when
+/// set, else appDataFolder("Vendrake/Kolvexer"). Not created.
 std::string dataRoot();
-/// The user's documents folder ($HOME fallback).
+/// A folder of the maker's programs in the desktop's common application-data
+/// folder ($XDG_DATA_HOME, else ~/.local/share), e.g. "Vendrake/Tessavar".
+/// With $KOLVEXER_DATA_DIR set, the program's own folder is the override
+/// itself and any other lies under it ($KOLVEXER_DATA_DIR/Vendrake/Tessavar).
+/// Not created.
+std::string appDataFolder(std::string_view subPath);
+/// The user's documents folder ($HOME when there is none), where survey data
+/// go by default. With $KOLVEXER_DATA_DIR set it is the override's
+/// "Documents" subfolder, created when missing.
 std::string documentsFolder();
 /// Path of the running program.
 std::string exePath();

@@ -35,7 +35,26 @@ void stripTrailingZeros(Decimal& d) {
         d.exp = 0;
 }
 
-/// The 15-significant-digit decimal form of a finite value.
+/// Digits and exponent of a to_chars text in scientific form
+/// ("d.ddde[+-]xx").
+void readScientific(std::string_view text, Decimal& d) {
+    const size_t e = text.find('e');
+    d.digits.assign(1, text[0]);
+    if (e > 2) // "d.ddd": the digits after the point
+        d.digits.append(text.data() + 2, e - 2);
+    int x = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), x);
+    d.exp = x + 1;
+}
+
+void roundDigits(Decimal& d, int keep);
+
+/// The 15-significant-digit decimal form of a finite value: the exact value
+/// rounded to 15 digits. The shortest text that reads back as the value is
+/// quick to make, and rounded to 15 digits it gives the same digits, except
+/// when it lies exactly halfway between two 15-digit values (16 digits
+/// ending in 5): only then is the exact rounding asked for, which is several
+/// times slower.
 Decimal toDecimal15(double v) {
     Decimal d;
     d.neg = std::signbit(v);
@@ -43,16 +62,14 @@ Decimal toDecimal15(double v) {
     if (a == 0.0)
         return d;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
-    const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
-    // text is "d.dddddddddddddde[+-]xx"
-    const size_t e = text.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (text[i] != '.')
-            d.digits.push_back(text[i]);
-    int x = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), x);
-    d.exp = x + 1;
+    auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+    readScientific(std::string_view(buf, static_cast<size_t>(res.ptr - buf)), d);
+    if (d.digits.size() == 16 && d.digits[15] == '5') {
+        res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+        readScientific(std::string_view(buf, static_cast<size_t>(res.ptr - buf)), d);
+    } else {
+        roundDigits(d, 15);
+    }
     stripTrailingZeros(d);
     return d;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
+#include "DeviceLibrary/DeviceSettings/SettingsKeys.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/IniFile.h"
@@ -12,6 +12,13 @@
 namespace {
 const char* const DISPLAY = "DisplaySettings";
 const char* const CONVENTION = "ConventionSelect";
+// The keys of the data files' "Settings" block and their values.
+const char* const JSON_ZERO = "Zero";
+const char* const JSON_UNITS = "Units";
+/// The zero conventions, by ZeroConvention.
+const char* const ZERO_NAMES[] = {"OilGas", "Mining", "Reverse"};
+const char* const METRIC = "Metric";
+const char* const IMPERIAL = "Imperial";
 } // namespace
 
 // ---- TTopDownSettings ----
@@ -20,23 +27,29 @@ TTopDownSettings::TTopDownSettings() {
     TTopDownSettings::vSetDefaults();
 }
 
+template <class Self, class Op> void TTopDownSettings::forEachValue(Self& self, Op&& op) {
+    using namespace settings_keys;
+    op(NO_KEY, self.TopDownLimit, 999999.0);
+    op(TKey{DISPLAY, "MaxDepthDistance"}, self.MaxDepthDistance, 30.0);
+    op(TKey{DISPLAY, "CenterOnStation"}, self.CenterOnStation, false);
+}
+
 void TTopDownSettings::vSetDefaults() {
     TMXLock lock(m_topDownMutex);
-    TopDownLimit = 999999.0;
-    MaxDepthDistance = 30.0;
-    CenterOnStation = false;
+    forEachValue(*this, settings_keys::TSetDefaults{});
 }
 
 void TTopDownSettings::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_topDownMutex);
-    vWriteIniFloat(ini, DISPLAY, "MaxDepthDistance", MaxDepthDistance);
-    ini.writeBool(DISPLAY, "CenterOnStation", CenterOnStation);
+    plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TWriteIni{ini});
+    batch.commit();
 }
 
 void TTopDownSettings::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_topDownMutex);
-    MaxDepthDistance = dReadIniFloat(ini, DISPLAY, "MaxDepthDistance", MaxDepthDistance);
-    CenterOnStation = ini.readBool(DISPLAY, "CenterOnStation", CenterOnStation);
+    const plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TReadIni{ini});
 }
 
 double TTopDownSettings::dGetMaxDepthDistance() const {
@@ -72,70 +85,59 @@ TDisplaySettings::TDisplaySettings() {
 
 TDisplaySettings::~TDisplaySettings() = default;
 
+template <class Self, class Op> void TDisplaySettings::forEachValue(Self& self, Op&& op) {
+    using namespace settings_keys;
+    op(TKey{CONVENTION, "UnitConvention"}, self.UnitConvention, true);
+    op(TKey{CONVENTION, "ZeroConvention"}, self.ZeroConvention, 0);
+    // The settings window offers 0 to 5 decimals, and so does the display
+    // options setter: a larger count typed into the file is held to it.
+    op(TKey{DISPLAY, "DisplayPrecision"}, self.DisplayPrecision, 2, TRange{0, 5});
+    op(TKey{DISPLAY, "EqualScaleNSEW"}, self.EqualScaleNSEW, true);
+    op(TKey{DISPLAY, "EqualScaleTVDVS"}, self.EqualScaleTVDVS, true);
+    op(TKey{DISPLAY, "EqualScaleMDLR"}, self.EqualScaleMDLR, true);
+    op(TKey{DISPLAY, "DisplayGraphStations"}, self.DisplayGraphStations, true);
+}
+
 void TDisplaySettings::vSetDefaults() {
     TTopDownSettings::vSetDefaults();
     TMXLock lock(m_mutex);
-    UnitConvention = true;
-    ZeroConvention = 0;
-    DisplayPrecision = 2;
-    EqualScaleNSEW = true;
-    EqualScaleTVDVS = true;
-    EqualScaleMDLR = true;
-    DisplayGraphStations = true;
+    forEachValue(*this, settings_keys::TSetDefaults{});
 }
 
 void TDisplaySettings::vSaveIni(plat::IniFile& ini) {
     TTopDownSettings::vSaveIni(ini);
     TMXLock lock(m_mutex);
-    ini.writeBool(CONVENTION, "UnitConvention", UnitConvention);
-    ini.writeInteger(CONVENTION, "ZeroConvention", ZeroConvention);
-    ini.writeInteger(DISPLAY, "DisplayPrecision", DisplayPrecision);
-    ini.writeBool(DISPLAY, "EqualScaleNSEW", EqualScaleNSEW);
-    ini.writeBool(DISPLAY, "EqualScaleTVDVS", EqualScaleTVDVS);
-    ini.writeBool(DISPLAY, "EqualScaleMDLR", EqualScaleMDLR);
-    ini.writeBool(DISPLAY, "DisplayGraphStations", DisplayGraphStations);
+    plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TWriteIni{ini});
+    batch.commit();
 }
 
 void TDisplaySettings::vLoadIni(const plat::IniFile& ini) {
     TTopDownSettings::vLoadIni(ini);
     TMXLock lock(m_mutex);
-    UnitConvention = ini.readBool(CONVENTION, "UnitConvention", UnitConvention);
-    ZeroConvention = static_cast<int16_t>(ini.readInteger(CONVENTION, "ZeroConvention", ZeroConvention));
-    // The settings window offers 0 to 5 decimals, and so does the display
-    // options setter: a larger count typed into the file is held to it.
-    DisplayPrecision = std::clamp(ini.readInteger(DISPLAY, "DisplayPrecision", DisplayPrecision), 0, 5);
-    EqualScaleNSEW = ini.readBool(DISPLAY, "EqualScaleNSEW", EqualScaleNSEW);
-    EqualScaleTVDVS = ini.readBool(DISPLAY, "EqualScaleTVDVS", EqualScaleTVDVS);
-    EqualScaleMDLR = ini.readBool(DISPLAY, "EqualScaleMDLR", EqualScaleMDLR);
-    DisplayGraphStations = ini.readBool(DISPLAY, "DisplayGraphStations", DisplayGraphStations);
+    const plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TReadIni{ini});
 }
 
 void TDisplaySettings::vWriteJson(plat::JsonObject& obj) const {
     TTopDownSettings::vWriteJson(obj);
     TMXLock lock(m_mutex);
-    switch (ZeroConvention) {
-    case 0:
-        obj.addPair("Zero", "OilGas");
-        break;
-    case 1:
-        obj.addPair("Zero", "Mining");
-        break;
-    case 2:
-        obj.addPair("Zero", "Reverse");
-        break;
-    default:
-        break;
-    }
-    obj.addPair("Units", UnitConvention ? "Metric" : "Imperial");
+    if (ZeroConvention >= 0 && ZeroConvention <= 2)
+        obj.addPair(JSON_ZERO, ZERO_NAMES[ZeroConvention]);
+    obj.addPair(JSON_UNITS, UnitConvention ? METRIC : IMPERIAL);
 }
 
 void TDisplaySettings::vReadJson(const plat::JsonValue* value) {
     TTopDownSettings::vReadJson(value);
-    const std::string zero = sReadJSONString("Zero", value);
-    const std::string units = sReadJSONString("Units", value);
+    const std::string zero = sReadJSONString(JSON_ZERO, value);
+    const std::string units = sReadJSONString(JSON_UNITS, value);
     TMXLock lock(m_mutex);
-    ZeroConvention = zero == "Mining" ? 1 : zero == "Reverse" ? 2 : 0;
-    UnitConvention = units != "Imperial";
+    // An unknown name is the oil-and-gas convention.
+    ZeroConvention = 0;
+    for (int16_t i = 1; i <= 2; ++i)
+        if (zero == ZERO_NAMES[i])
+            ZeroConvention = i;
+    UnitConvention = units != IMPERIAL;
 }
 
 bool TDisplaySettings::bIsMetric() const {

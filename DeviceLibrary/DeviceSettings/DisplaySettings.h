@@ -36,10 +36,13 @@ public:
     double dGetTopDownLimit() const;
 
 private:
+    template <class Self, class Op> static void forEachValue(Self& self, Op&& op);
+
     mutable TMutex m_topDownMutex;
-    double TopDownLimit = 999999.0;
-    double MaxDepthDistance = 30.0;
-    bool CenterOnStation = false;
+    // Defaults and ini keys: the value list in the source.
+    double TopDownLimit{};
+    double MaxDepthDistance{};
+    bool CenterOnStation{};
 };
 
 /// Two trajectory values that are initialised only.
@@ -90,12 +93,15 @@ public:
     TWellTrajectorySettings WellTrajectory;
 
 private:
+    template <class Self, class Op> static void forEachValue(Self& self, Op&& op);
+
     mutable TMutex m_mutex;
-    bool UnitConvention = true;
-    int16_t ZeroConvention = 0;
-    int32_t DisplayPrecision = 2;
-    bool EqualScaleNSEW = true;
-    bool EqualScaleTVDVS = true;
-    bool EqualScaleMDLR = true;
-    bool DisplayGraphStations = true;
+    // Defaults and ini keys: the value list in the source.
+    bool UnitConvention{};
+    int16_t ZeroConvention{};
+    int32_t DisplayPrecision{};
+    bool EqualScaleNSEW{};
+    bool EqualScaleTVDVS{};
+    bool EqualScaleMDLR{};
+    bool DisplayGraphStations{};
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
+#include "DeviceLibrary/DeviceSettings/SettingsKeys.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
 #include "Platform/Text.h"
@@ -17,15 +17,20 @@ TDisplaySettingsEx::TDisplaySettingsEx() {
 
 TDisplaySettingsEx::~TDisplaySettingsEx() = default;
 
+template <class Self, class Op> void TDisplaySettingsEx::forEachValue(Self& self, Op&& op) {
+    using namespace settings_keys;
+    op(TKey{DISPLAY, "UnixDateStringFormat"}, self.UnixDateStringFormat, "%y-%m-%d");
+    op(TKey{DISPLAY, "DateTimeDateStringFormat"}, self.DateTimeDateStringFormat, "yy-MM-dd");
+    op(TKey{DISPLAY, "MaxSpeed"}, self.MaxSpeed, 60.0);
+    op(NO_KEY, self.ResultFitThreshold, 1.25);
+    op(NO_KEY, self.DeltaHERThreshold, 0.25);
+    op(NO_KEY, self.ContShowAllStations, false);
+}
+
 void TDisplaySettingsEx::vSetDefaults() {
     TMXLock lock(m_exMutex);
     TDisplaySettings::vSetDefaults();
-    UnixDateStringFormat = "%y-%m-%d";
-    DateTimeDateStringFormat = "yy-MM-dd";
-    MaxSpeed = 60.0;
-    ResultFitThreshold = 1.25;
-    DeltaHERThreshold = 0.25;
-    ContShowAllStations = false;
+    forEachValue(*this, settings_keys::TSetDefaults{});
 }
 
 void TDisplaySettingsEx::vSetDisplayOptions(int precision, bool oilGas, bool reverse, bool metric) {
@@ -37,18 +42,22 @@ void TDisplaySettingsEx::vSetDisplayOptions(int precision, bool oilGas, bool rev
 
 void TDisplaySettingsEx::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_exMutex);
+    plat::IniFile::Batch batch(ini);
     TDisplaySettings::vSaveIni(ini);
-    ini.writeString(DISPLAY, "UnixDateStringFormat", UnixDateStringFormat);
-    ini.writeString(DISPLAY, "DateTimeDateStringFormat", DateTimeDateStringFormat);
-    vWriteIniFloat(ini, DISPLAY, "MaxSpeed", MaxSpeed);
+    forEachValue(*this, settings_keys::TWriteIni{ini});
+    batch.commit();
 }
 
 void TDisplaySettingsEx::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_exMutex);
+    const plat::IniFile::Batch batch(ini);
     TDisplaySettings::vLoadIni(ini);
-    UnixDateStringFormat = ini.readString(DISPLAY, "UnixDateStringFormat", UnixDateStringFormat);
-    DateTimeDateStringFormat = ini.readString(DISPLAY, "DateTimeDateStringFormat", DateTimeDateStringFormat);
-    vSetMaxSpeed(dReadIniFloat(ini, DISPLAY, "MaxSpeed", MaxSpeed));
+    const double kept = MaxSpeed;
+    forEachValue(*this, settings_keys::TReadIni{ini});
+    // The value read passes the setter's test, or the one in memory stays.
+    const double read = MaxSpeed;
+    MaxSpeed = kept;
+    vSetMaxSpeed(read);
 }
 
 void TDisplaySettingsEx::vWriteJson(plat::JsonObject& obj) const {

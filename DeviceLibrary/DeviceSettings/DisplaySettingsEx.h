@@ -52,13 +52,16 @@ public:
     static constexpr double HALF_PI = 1.5707963267948966;
 
     /// The expert dialog reads and writes this flag directly.
-    bool ContShowAllStations = false;
+    bool ContShowAllStations{};
 
 private:
+    template <class Self, class Op> static void forEachValue(Self& self, Op&& op);
+
+    // Defaults and ini keys: the value list in the source.
     std::string UnixDateStringFormat;
     std::string DateTimeDateStringFormat;
-    double MaxSpeed = 60.0;
-    double ResultFitThreshold = 1.25;
-    double DeltaHERThreshold = 0.25;
+    double MaxSpeed{};
+    double ResultFitThreshold{};
+    double DeltaHERThreshold{};
     mutable TMutex m_exMutex;
 };

@@ -1,8 +1,8 @@
 #include "DeviceLibrary/DeviceSettings/MeasurementSettings.h"
 
-#include <algorithm>
 #include <cmath>
 
+#include "DeviceLibrary/DeviceSettings/SettingsKeys.h"
 #include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
@@ -32,11 +32,21 @@ const FilterEntry* filterEntry(int index) {
     return i < FILTER_COUNT ? &FILTERS[i] : nullptr;
 }
 
-uint16_t clampedU16(int32_t v, int32_t hi = 65535) {
-    return static_cast<uint16_t>(std::clamp(v, 0, hi));
-}
-
 } // namespace
+
+template <class Self, class Op> void TMeasurementSettings::forEachValue(Self& self, Op&& op) {
+    using namespace settings_keys;
+    op(TKey{SECTION, "Bin0"}, self.Bin0, 0);
+    op(TKey{SECTION, "Bin1"}, self.Bin1, 0);
+    op(TKey{SECTION, "Bin2"}, self.Bin2, 0);
+    op(TKey{SECTION, "Bin6"}, self.Bin6, 0);
+    op(NO_KEY, self.FlipPlane0, 0);
+    op(NO_KEY, self.FlipPlane180, 1800);
+    // The flip count is answered to the tool as three digits.
+    op(TKey{SECTION, "FlipCount"}, self.FlipCount, 1, TRange{0, 999});
+    op(NO_KEY, self.Filter, 8);
+    op(NO_KEY, self.MeasurementType, 1);
+}
 
 TMeasurementSettings::TMeasurementSettings() {
     vSetDefaults();
@@ -44,31 +54,20 @@ TMeasurementSettings::TMeasurementSettings() {
 
 void TMeasurementSettings::vSetDefaults() {
     TMXLock lock(m_mutex);
-    Bin0 = Bin1 = Bin2 = Bin6 = 0;
-    FlipPlane0 = 0;
-    FlipPlane180 = 1800;
-    FlipCount = 1;
-    Filter = 8;
-    MeasurementType = 1;
+    forEachValue(*this, settings_keys::TSetDefaults{});
 }
 
 void TMeasurementSettings::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_mutex);
-    ini.writeInteger(SECTION, "Bin0", Bin0);
-    ini.writeInteger(SECTION, "Bin1", Bin1);
-    ini.writeInteger(SECTION, "Bin2", Bin2);
-    ini.writeInteger(SECTION, "Bin6", Bin6);
-    ini.writeInteger(SECTION, "FlipCount", FlipCount);
+    plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TWriteIni{ini});
+    batch.commit();
 }
 
 void TMeasurementSettings::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_mutex);
-    Bin0 = clampedU16(ini.readInteger(SECTION, "Bin0", Bin0));
-    Bin1 = clampedU16(ini.readInteger(SECTION, "Bin1", Bin1));
-    Bin2 = clampedU16(ini.readInteger(SECTION, "Bin2", Bin2));
-    Bin6 = clampedU16(ini.readInteger(SECTION, "Bin6", Bin6));
-    // The flip count is answered to the tool as three digits.
-    FlipCount = clampedU16(ini.readInteger(SECTION, "FlipCount", FlipCount), 999);
+    const plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TReadIni{ini});
 }
 
 bool TMeasurementSettings::bSetBins(uint16_t bin0, uint16_t bin1, uint16_t bin2, uint16_t bin6) {

@@ -70,16 +70,19 @@ public:
     static int32_t iOptimalMeasurementTimeSeconds(int bin6, int filter, bool optimal);
 
     // Readers outside this class take GetMutex() while they read these.
-    uint16_t Bin0 = 0;
-    uint16_t Bin1 = 0;
-    uint16_t Bin2 = 0;
-    uint16_t Bin6 = 0;
-    int32_t FlipPlane0 = 0;
-    int32_t FlipPlane180 = 1800;
-    uint16_t FlipCount = 1;
-    uint16_t Filter = 8;
-    uint16_t MeasurementType = 1;
+    // Defaults and ini keys: the value list in the source.
+    uint16_t Bin0{};
+    uint16_t Bin1{};
+    uint16_t Bin2{};
+    uint16_t Bin6{};
+    int32_t FlipPlane0{};
+    int32_t FlipPlane180{};
+    uint16_t FlipCount{};
+    uint16_t Filter{};
+    uint16_t MeasurementType{};
 
 private:
+    template <class Self, class Op> static void forEachValue(Self& self, Op&& op);
+
     mutable TMutex m_mutex;
 };

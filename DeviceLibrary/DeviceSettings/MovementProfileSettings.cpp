@@ -1,13 +1,34 @@
 #include "DeviceLibrary/DeviceSettings/MovementProfileSettings.h"
 
-#include <cmath>
-
 #include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
 #include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Exceptions.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
+
+namespace {
+
+/// Each value with the key the saver writes, the key the loader reads (the
+/// north-seeking values are read from keys with the suffix "Default") and its
+/// default, in the order the keys are written.
+const struct {
+    const char* savedKey;
+    const char* readKey;
+    double TMovementThresholdSettings::TValues::*field;
+    double def;
+} VALUE_KEYS[] = {
+    {"NSAccelMean", "NSAccelMeanDefault", &TMovementThresholdSettings::TValues::NSAccelMean, 0.25},
+    {"NSGyroMean", "NSGyroMeanDefault", &TMovementThresholdSettings::TValues::NSGyroMean, 1.0},
+    {"NSAccelStdDev", "NSAccelStdDevDefault", &TMovementThresholdSettings::TValues::NSAccelStdDev, 0.25},
+    {"NSGyroStdDev", "NSGyroStdDevDefault", &TMovementThresholdSettings::TValues::NSGyroStdDev, 0.5},
+    {"SPAccelMean", "SPAccelMean", &TMovementThresholdSettings::TValues::SPAccelMean, 0.003},
+    {"SPGyroMean", "SPGyroMean", &TMovementThresholdSettings::TValues::SPGyroMean, 0.35},
+    {"SPAccelStdDev", "SPAccelStdDev", &TMovementThresholdSettings::TValues::SPAccelStdDev, 0.003},
+    {"SPGyroStdDev", "SPGyroStdDev", &TMovementThresholdSettings::TValues::SPGyroStdDev, 0.07},
+};
+
+} // namespace
 
 // ---- TMovementThresholdSettings ----
 
@@ -22,97 +43,65 @@ TMovementThresholdSettings::TMovementThresholdSettings(const TMovementThresholdS
 TMovementThresholdSettings& TMovementThresholdSettings::operator=(const TMovementThresholdSettings& other) {
     if (this == &other)
         return *this;
-    double v[8];
+    TValues v;
     {
         TMXLock lock(other.m_mutex);
-        v[0] = other.NSAccelMean;
-        v[1] = other.NSAccelStdDev;
-        v[2] = other.NSGyroMean;
-        v[3] = other.NSGyroStdDev;
-        v[4] = other.SPAccelMean;
-        v[5] = other.SPAccelStdDev;
-        v[6] = other.SPGyroMean;
-        v[7] = other.SPGyroStdDev;
+        v = other.m_values;
     }
     TMXLock lock(m_mutex);
-    NSAccelMean = v[0];
-    NSAccelStdDev = v[1];
-    NSGyroMean = v[2];
-    NSGyroStdDev = v[3];
-    SPAccelMean = v[4];
-    SPAccelStdDev = v[5];
-    SPGyroMean = v[6];
-    SPGyroStdDev = v[7];
+    m_values = v;
     return *this;
 }
 
 void TMovementThresholdSettings::vSetDefaults() {
     TMXLock lock(m_mutex);
-    NSAccelMean = 0.25;
-    NSAccelStdDev = 0.25;
-    NSGyroMean = 1.0;
-    NSGyroStdDev = 0.5;
-    SPAccelMean = 0.003;
-    SPAccelStdDev = 0.003;
-    SPGyroMean = 0.35;
-    SPGyroStdDev = 0.07;
+    for (const auto& k : VALUE_KEYS)
+        m_values.*k.field = k.def;
 }
 
 void TMovementThresholdSettings::vSaveIni(plat::IniFile& ini, const std::string& section) const {
     TMXLock lock(m_mutex);
-    vWriteIniFloat(ini, section, "NSAccelMean", NSAccelMean);
-    vWriteIniFloat(ini, section, "NSGyroMean", NSGyroMean);
-    vWriteIniFloat(ini, section, "NSAccelStdDev", NSAccelStdDev);
-    vWriteIniFloat(ini, section, "NSGyroStdDev", NSGyroStdDev);
-    vWriteIniFloat(ini, section, "SPAccelMean", SPAccelMean);
-    vWriteIniFloat(ini, section, "SPGyroMean", SPGyroMean);
-    vWriteIniFloat(ini, section, "SPAccelStdDev", SPAccelStdDev);
-    vWriteIniFloat(ini, section, "SPGyroStdDev", SPGyroStdDev);
+    plat::IniFile::Batch batch(ini);
+    for (const auto& k : VALUE_KEYS)
+        vWriteIniFloat(ini, section, k.savedKey, m_values.*k.field);
+    batch.commit();
 }
 
 void TMovementThresholdSettings::vLoadIni(const plat::IniFile& ini, const std::string& section) {
     TMXLock lock(m_mutex);
-    NSAccelMean = dReadIniFloat(ini, section, "NSAccelMeanDefault", NSAccelMean);
-    NSGyroMean = dReadIniFloat(ini, section, "NSGyroMeanDefault", NSGyroMean);
-    NSAccelStdDev = dReadIniFloat(ini, section, "NSAccelStdDevDefault", NSAccelStdDev);
-    NSGyroStdDev = dReadIniFloat(ini, section, "NSGyroStdDevDefault", NSGyroStdDev);
-    SPAccelMean = dReadIniFloat(ini, section, "SPAccelMean", SPAccelMean);
-    SPGyroMean = dReadIniFloat(ini, section, "SPGyroMean", SPGyroMean);
-    SPAccelStdDev = dReadIniFloat(ini, section, "SPAccelStdDev", SPAccelStdDev);
-    SPGyroStdDev = dReadIniFloat(ini, section, "SPGyroStdDev", SPGyroStdDev);
+    const plat::IniFile::Batch batch(ini);
+    for (const auto& k : VALUE_KEYS)
+        m_values.*k.field = dReadIniFloat(ini, section, k.readKey, m_values.*k.field);
+}
+
+double TMovementThresholdSettings::value(double TValues::*field) const {
+    TMXLock lock(m_mutex);
+    return m_values.*field;
 }
 
 double TMovementThresholdSettings::dGetNSAccelMean() const {
-    TMXLock lock(m_mutex);
-    return NSAccelMean;
+    return value(&TValues::NSAccelMean);
 }
 double TMovementThresholdSettings::dGetNSGyroMean() const {
-    TMXLock lock(m_mutex);
-    return NSGyroMean;
+    return value(&TValues::NSGyroMean);
 }
 double TMovementThresholdSettings::dGetNSAccelStdDev() const {
-    TMXLock lock(m_mutex);
-    return NSAccelStdDev;
+    return value(&TValues::NSAccelStdDev);
 }
 double TMovementThresholdSettings::dGetNSGyroStdDev() const {
-    TMXLock lock(m_mutex);
-    return NSGyroStdDev;
+    return value(&TValues::NSGyroStdDev);
 }
 double TMovementThresholdSettings::dGetSPAccelMean() const {
-    TMXLock lock(m_mutex);
-    return SPAccelMean;
+    return value(&TValues::SPAccelMean);
 }
 double TMovementThresholdSettings::dGetSPGyroMean() const {
-    TMXLock lock(m_mutex);
-    return SPGyroMean;
+    return value(&TValues::SPGyroMean);
 }
 double TMovementThresholdSettings::dGetSPAccelStdDev() const {
-    TMXLock lock(m_mutex);
-    return SPAccelStdDev;
+    return value(&TValues::SPAccelStdDev);
 }
 double TMovementThresholdSettings::dGetSPGyroStdDev() const {
-    TMXLock lock(m_mutex);
-    return SPGyroStdDev;
+    return value(&TValues::SPGyroStdDev);
 }
 
 int32_t TMovementThresholdSettings::iGetNSAccelMeanCounts() const {
@@ -137,6 +126,7 @@ std::string TMovementProfileSettings::sGetProfilePath() const {
 void TMovementProfileSettings::vLoadProfiles(const std::string& folder) {
     m_folder = folder;
     plat::IniFile ini(sGetProfilePath());
+    const plat::IniFile::Batch batch(ini);
     const std::vector<std::string> sections = ini.readSections();
     if (sections.empty()) {
         vWriteDefaultProfile();
@@ -146,7 +136,9 @@ void TMovementProfileSettings::vLoadProfiles(const std::string& folder) {
     // section keeps the value read from the section before it.
     for (const std::string& name : sections) {
         m_working.vLoadIni(ini, name);
-        vAddProfile(name, m_working);
+        // What the file holds is the user's: it replaces the built-in
+        // profile of that name, or the next save would write over it.
+        vStoreProfile(name, m_working, true);
     }
     vSelectProfile(ini.readString(LAST_SELECTED, "Name", m_activeName));
 }
@@ -155,9 +147,11 @@ void TMovementProfileSettings::vSaveProfiles() {
     if (m_folder.empty())
         return;
     plat::IniFile ini(sGetProfilePath());
+    plat::IniFile::Batch batch(ini);
     for (const auto& [name, thresholds] : m_profiles)
         thresholds.vSaveIni(ini, name);
     ini.writeString(LAST_SELECTED, "Name", m_activeName);
+    batch.commit();
 }
 
 void TMovementProfileSettings::vSetDefaults() {
@@ -183,9 +177,17 @@ void TMovementProfileSettings::vWriteDefaultProfile() {
 
 void TMovementProfileSettings::vAddProfile(const std::string& name,
                                            const TMovementThresholdSettings& thresholds) {
+    vStoreProfile(name, thresholds, false);
+}
+
+void TMovementProfileSettings::vStoreProfile(const std::string& name,
+                                             const TMovementThresholdSettings& thresholds, bool replace) {
     if (name == LAST_SELECTED)
         return;
-    m_profiles.try_emplace(name, thresholds);
+    if (replace)
+        m_profiles.insert_or_assign(name, thresholds);
+    else
+        m_profiles.try_emplace(name, thresholds);
 }
 
 void TMovementProfileSettings::vSelectProfile(const std::string& name) {

@@ -47,15 +47,23 @@ public:
     static constexpr double ACCEL_COUNTS = 3355443.2;
     static constexpr double GYRO_COUNTS = 67108.864;
 
+    /// The eight values, copied as one. Defaults and ini keys: the value
+    /// list in the source.
+    struct TValues {
+        double NSAccelMean;
+        double NSAccelStdDev;
+        double NSGyroMean;
+        double NSGyroStdDev;
+        double SPAccelMean;
+        double SPAccelStdDev;
+        double SPGyroMean;
+        double SPGyroStdDev;
+    };
+
 private:
-    double NSAccelMean;
-    double NSAccelStdDev;
-    double NSGyroMean;
-    double NSGyroStdDev;
-    double SPAccelMean;
-    double SPAccelStdDev;
-    double SPGyroMean;
-    double SPGyroStdDev;
+    double value(double TValues::*field) const;
+
+    TValues m_values{};
     mutable TMutex m_mutex;
 };
 
@@ -71,6 +79,8 @@ public:
     TMovementProfileSettings(const TMovementProfileSettings&) = delete;
     TMovementProfileSettings& operator=(const TMovementProfileSettings&) = delete;
 
+    /// A profile read from the file replaces one of the same name already
+    /// held (the built-in "Default" among them).
     void vLoadProfiles(const std::string& folder);
     void vSaveProfiles();
     void vSetDefaults();
@@ -87,6 +97,8 @@ public:
     std::string sGetProfilePath() const;
 
 private:
+    void vStoreProfile(const std::string& name, const TMovementThresholdSettings& thresholds, bool replace);
+
     std::map<std::string, TMovementThresholdSettings> m_profiles;
     std::string m_activeName;
     TMovementThresholdSettings m_working;

@@ -5,6 +5,18 @@
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 
+namespace {
+
+/// The data files' keys of the three offsets.
+const struct {
+    const char* key;
+    TOffsetValue TOffsetSettings::*offset;
+} OFFSET_KEYS[] = {{"ToolFaceOffset", &TOffsetSettings::ToolFaceOffset},
+                   {"InclinationOffset", &TOffsetSettings::InclinationOffset},
+                   {"AzimuthOffset", &TOffsetSettings::AzimuthOffset}};
+
+} // namespace
+
 void TOffsetValue::vReset() {
     TMXLock lock(m_mutex);
     PendingValue = NOT_SET;
@@ -52,28 +64,21 @@ std::string TOffsetValue::sGetValueText() const {
 
 void TOffsetSettings::vSetDefaults() {
     TMXLock lock(m_mutex);
-    ToolFaceOffset.vReset();
-    InclinationOffset.vReset();
-    AzimuthOffset.vReset();
+    for (const auto& item : OFFSET_KEYS)
+        (this->*item.offset).vReset();
 }
 
 void TOffsetSettings::vWriteJson(plat::JsonObject& obj) const {
     TMXLock lock(m_mutex);
-    vAddJSONReal(obj, "ToolFaceOffset", ToolFaceOffset.dGetValue());
-    vAddJSONReal(obj, "InclinationOffset", InclinationOffset.dGetValue());
-    vAddJSONReal(obj, "AzimuthOffset", AzimuthOffset.dGetValue());
+    for (const auto& item : OFFSET_KEYS)
+        vAddJSONReal(obj, item.key, (this->*item.offset).dGetValue());
 }
 
 void TOffsetSettings::vReadJson(const plat::JsonValue* value) {
     TMXLock lock(m_mutex);
-    const struct {
-        const char* key;
-        TOffsetValue& offset;
-    } items[] = {{"ToolFaceOffset", ToolFaceOffset},
-                 {"InclinationOffset", InclinationOffset},
-                 {"AzimuthOffset", AzimuthOffset}};
-    for (const auto& item : items) {
-        item.offset.vSetPendingValue(dReadJSONDouble(item.key, value));
-        item.offset.vApply();
+    for (const auto& item : OFFSET_KEYS) {
+        TOffsetValue& offset = this->*item.offset;
+        offset.vSetPendingValue(dReadJSONDouble(item.key, value));
+        offset.vApply();
     }
 }

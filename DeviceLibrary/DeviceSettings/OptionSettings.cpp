@@ -1,9 +1,9 @@
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "DeviceLibrary/DeviceSettings/SettingsKeys.h"
 #include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/SurveyData/JsonHelper.h"
@@ -16,30 +16,38 @@
 
 namespace {
 const char* const SECTION = "OptionSettings";
-}
+/// The key of the survey name in the data files' "Settings" block.
+const char* const JSON_NAME = "Name";
+} // namespace
 
 TOptionSettings::TOptionSettings(std::string dataFolder) : DataFolder(std::move(dataFolder)) {
     vSetDefaults();
 }
 
+template <class Self, class Op> void TOptionSettings::forEachValue(Self& self, Op&& op) {
+    using namespace settings_keys;
+    op(TKey{SECTION, "SurveyDataDirectory"}, self.SurveyDataDirectory, &plat::documentsFolder);
+    op(NO_KEY, self.SurveyName, "");
+    op(NO_KEY, self.bOverwriteConfirmed, false);
+    op(TKey{SECTION, "DepthTrackerPort"}, self.DepthTrackerPort, DEFAULT_DEPTH_TRACKER_PORT);
+}
+
 void TOptionSettings::vSetDefaults() {
     TMXLock lock(m_mutex);
-    SurveyDataDirectory = plat::documentsFolder();
-    SurveyName.clear();
-    bOverwriteConfirmed = false;
-    DepthTrackerPort = DEFAULT_DEPTH_TRACKER_PORT;
+    forEachValue(*this, settings_keys::TSetDefaults{});
 }
 
 void TOptionSettings::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_mutex);
-    ini.writeString(SECTION, "SurveyDataDirectory", SurveyDataDirectory);
-    ini.writeInteger(SECTION, "DepthTrackerPort", DepthTrackerPort);
+    plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TWriteIni{ini});
+    batch.commit();
 }
 
 bool TOptionSettings::bLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_mutex);
-    SurveyDataDirectory = ini.readString(SECTION, "SurveyDataDirectory", SurveyDataDirectory);
-    DepthTrackerPort = ini.readInteger(SECTION, "DepthTrackerPort", DepthTrackerPort);
+    const plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TReadIni{ini});
     if (SurveyDataDirectory.empty() || SurveyDataDirectory == sGetProgramDataFolder())
         SurveyDataDirectory = plat::documentsFolder();
     return true;
@@ -47,11 +55,11 @@ bool TOptionSettings::bLoadIni(const plat::IniFile& ini) {
 
 void TOptionSettings::vWriteJson(plat::JsonObject& obj) const {
     TMXLock lock(m_mutex);
-    obj.addPair("Name", SurveyName);
+    obj.addPair(JSON_NAME, SurveyName);
 }
 
 bool TOptionSettings::bReadJson(const plat::JsonValue* value) {
-    const std::string name = sReadJSONString("Name", value);
+    const std::string name = sReadJSONString(JSON_NAME, value);
     const std::string problem = sCheckSurveyName(name);
     if (!problem.empty()) {
         settings_notice::vLogWarning("Survey name in the data file refused: " + problem, __FILE__, __LINE__);
@@ -149,13 +157,7 @@ std::string TOptionSettings::sDefaultSurveyName() {
 }
 
 std::string TOptionSettings::sGetCommonAppDataFolder(const std::string& subFolder) {
-    // The shared data root of the desktop: $XDG_DATA_HOME, else ~/.local/share.
-    std::string root;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
-        root = xdg;
-    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        root = plat::path::combine(home, ".local/share");
-    return plat::path::combine(plat::path::combine(root, MAKER_FOLDER), subFolder);
+    return plat::appDataFolder(plat::path::combine(MAKER_FOLDER, subFolder));
 }
 
 std::string TOptionSettings::sGetProgramDataFolder() {

@@ -71,10 +71,13 @@ public:
     std::string sGetSurveyDirectoryError();
 
 private:
+    template <class Self, class Op> static void forEachValue(Self& self, Op&& op);
+
     mutable TMutex m_mutex;
     const std::string DataFolder;
+    // Defaults and ini keys: the value list in the source.
     std::string SurveyDataDirectory;
     std::string SurveyName;
-    bool bOverwriteConfirmed = false;
-    int32_t DepthTrackerPort = DEFAULT_DEPTH_TRACKER_PORT;
+    bool bOverwriteConfirmed{};
+    int32_t DepthTrackerPort{};
 };

@@ -73,6 +73,7 @@ TSettingsManager::~TSettingsManager() {
 
 bool TSettingsManager::bLoad() {
     const plat::IniFile ini(sGetSettingsIniPath());
+    const plat::IniFile::Batch batch(ini);
     SurveySettings->vLoadIni(ini);
     DisplaySettings->vLoadIni(ini);
     TimerSettings->vLoadIni(ini);
@@ -82,14 +83,17 @@ bool TSettingsManager::bLoad() {
 }
 
 void TSettingsManager::vSave() {
-    // Every key is written on its own against the file as it is on disk, so
-    // the sections kept by other owners of this file stay as they are.
+    // One rewrite for all the keys, applied to the file as it is on disk at
+    // that moment, so the sections kept by other owners of this file stay as
+    // they are.
     plat::IniFile ini(sGetSettingsIniPath());
+    plat::IniFile::Batch batch(ini);
     SurveySettings->vSaveIni(ini);
     DisplaySettings->vSaveIni(ini);
     TimerSettings->vSaveIni(ini);
     OptionSettings->vSaveIni(ini);
     TestingSettings->vSaveIni(ini);
+    batch.commit();
 }
 
 std::string TSettingsManager::sGetSettingsIniPath() const {

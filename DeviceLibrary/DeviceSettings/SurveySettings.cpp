@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DeviceLibrary/DeviceSettings/SettingsKeys.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/IniFile.h"
@@ -27,6 +28,13 @@ bool isNotSet(double v) {
     return plat::sameValue(v, TSurveySettings::NOT_SET);
 }
 
+// The keys of the data files' "Settings" block.
+const char* const JSON_ORIENTATION = "Orientation";
+const char* const JSON_INPUT_LAT = "InputLat";
+const char* const JSON_INPUT_AZIMUTH = "InputStartingAzimuth";
+/// The two orientations, by OrientationSelect.
+const char* const ORIENTATION_NAMES[] = {"Vertical", "Horizontal"};
+
 } // namespace
 
 // ---- TMemorySettings ----
@@ -35,38 +43,35 @@ TMemorySettings::TMemorySettings() {
     TMemorySettings::vSetDefaults();
 }
 
+template <class Self, class Op> void TMemorySettings::forEachValue(Self& self, Op&& op) {
+    using namespace settings_keys;
+    op(TKey{"DataDump", "IgnoreTimeDepthLog"}, self.IgnoreTimeDepthLog, false);
+    op(TKey{"DataDump", "RateGyroUpdateInterval"}, self.RateGyroUpdateInterval, 5);
+    op(TKey{"DataDump", "SearchBack"}, self.SearchBack, 40);
+    op(TKey{"DataDump", "SearchForward"}, self.SearchForward, 40);
+    // Both reach the tool's two-digit prompt answers: held to the ranges the
+    // setters keep when the operator types them.
+    op(TKey{"MemorySurvey", "MinRestTime"}, self.MinRestTime, 5,
+       TRange{MIN_REST_TIME_LOW, MIN_REST_TIME_HIGH});
+    op(TKey{"MemorySurvey", "MaxReadings"}, self.MaxReadings, 1, TRange{0, MAX_READINGS_HIGH});
+}
+
 void TMemorySettings::vSetDefaults() {
     TMXLock lock(m_memoryMutex);
-    MinRestTime = 5;
-    MaxReadings = 1;
-    IgnoreTimeDepthLog = false;
-    RateGyroUpdateInterval = 5;
-    SearchBack = 40;
-    SearchForward = 40;
+    forEachValue(*this, settings_keys::TSetDefaults{});
 }
 
 void TMemorySettings::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_memoryMutex);
-    ini.writeBool("DataDump", "IgnoreTimeDepthLog", IgnoreTimeDepthLog);
-    ini.writeInteger("DataDump", "RateGyroUpdateInterval", RateGyroUpdateInterval);
-    ini.writeInteger("DataDump", "SearchBack", SearchBack);
-    ini.writeInteger("DataDump", "SearchForward", SearchForward);
-    ini.writeInteger("MemorySurvey", "MinRestTime", MinRestTime);
-    ini.writeInteger("MemorySurvey", "MaxReadings", MaxReadings);
+    plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TWriteIni{ini});
+    batch.commit();
 }
 
 void TMemorySettings::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_memoryMutex);
-    IgnoreTimeDepthLog = ini.readBool("DataDump", "IgnoreTimeDepthLog", IgnoreTimeDepthLog);
-    RateGyroUpdateInterval = ini.readInteger("DataDump", "RateGyroUpdateInterval", RateGyroUpdateInterval);
-    SearchBack = ini.readInteger("DataDump", "SearchBack", SearchBack);
-    SearchForward = ini.readInteger("DataDump", "SearchForward", SearchForward);
-    // Both reach the tool's two-digit prompt answers: hold them to the
-    // ranges the setters keep when the operator types them.
-    MinRestTime = static_cast<uint16_t>(std::clamp(
-        ini.readInteger("MemorySurvey", "MinRestTime", MinRestTime), MIN_REST_TIME_LOW, MIN_REST_TIME_HIGH));
-    MaxReadings = static_cast<uint16_t>(
-        std::clamp(ini.readInteger("MemorySurvey", "MaxReadings", MaxReadings), 0, MAX_READINGS_HIGH));
+    const plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TReadIni{ini});
 }
 
 bool TMemorySettings::bSetMinRestTime(int32_t seconds) {
@@ -136,19 +141,25 @@ TSurveySettings::TSurveySettings()
     vSetDefaults();
 }
 
+template <class Self, class Op> void TSurveySettings::forEachValue(Self& self, Op&& op) {
+    using namespace settings_keys;
+    op(TKey{"ConventionSelect", "OrientationSelect"}, self.OrientationSelect, 0);
+    op(TKey{"ConventionSelect", "AccelTypeSelect"}, self.AccelTypeSelect, 0);
+    op(NO_KEY, self.StartingAzimuth, NOT_SET);
+    op(NO_KEY, self.InputStartingAzimuth, "");
+    op(NO_KEY, self.Latitude, NOT_SET);
+    op(NO_KEY, self.InputLat, "");
+    // The sampling rate is answered to the tool as two digits.
+    op(TKey{"Testing", "SamplingRate"}, self.SamplingRate, 20, TRange{SAMPLING_RATE_LOW, SAMPLING_RATE_HIGH});
+}
+
 void TSurveySettings::vSetDefaults() {
     TMXLock lock(m_mutex);
     Measurement->vSetDefaults();
     Profiles->vSetDefaults();
     TMemorySettings::vSetDefaults();
     bSetMeasurementTimePreset(9);
-    OrientationSelect = 0;
-    AccelTypeSelect = 0;
-    StartingAzimuth = NOT_SET;
-    InputStartingAzimuth.clear();
-    Latitude = NOT_SET;
-    InputLat.clear();
-    SamplingRate = 20;
+    forEachValue(*this, settings_keys::TSetDefaults{});
 }
 
 void TSurveySettings::vSetHorizontal(bool horizontal) {
@@ -330,47 +341,42 @@ int TSurveySettings::iGetMeasurementTimeSeconds() const {
 
 void TSurveySettings::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_mutex);
+    plat::IniFile::Batch batch(ini);
     Measurement->vSaveIni(ini);
     Profiles->vSaveProfiles();
-    ini.writeInteger("ConventionSelect", "OrientationSelect", OrientationSelect);
-    ini.writeInteger("ConventionSelect", "AccelTypeSelect", AccelTypeSelect);
-    ini.writeInteger("Testing", "SamplingRate", SamplingRate);
+    forEachValue(*this, settings_keys::TWriteIni{ini});
     TMemorySettings::vSaveIni(ini);
+    batch.commit();
 }
 
 void TSurveySettings::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_mutex);
+    const plat::IniFile::Batch batch(ini);
     Measurement->vLoadIni(ini);
     Profiles->vLoadProfiles(
         plat::path::excludeTrailingDelimiter(plat::path::extractFilePath(ini.fileName())));
+    forEachValue(*this, settings_keys::TReadIni{ini});
     // Only Vertical (0) and Horizontal (1) exist, as vSetHorizontal keeps it:
     // any other number would be written to no data file's "Orientation".
-    OrientationSelect =
-        ini.readInteger("ConventionSelect", "OrientationSelect", OrientationSelect) == 1 ? 1 : 0;
-    AccelTypeSelect = ini.readInteger("ConventionSelect", "AccelTypeSelect", AccelTypeSelect);
-    // The sampling rate is answered to the tool as two digits.
-    SamplingRate = std::clamp(ini.readInteger("Testing", "SamplingRate", SamplingRate), SAMPLING_RATE_LOW,
-                              SAMPLING_RATE_HIGH);
+    OrientationSelect = OrientationSelect == 1 ? 1 : 0;
     TMemorySettings::vLoadIni(ini);
 }
 
 void TSurveySettings::vWriteJson(plat::JsonObject& obj) const {
     TMXLock lock(m_mutex);
-    if (OrientationSelect == 0)
-        obj.addPair("Orientation", "Vertical");
-    else if (OrientationSelect == 1)
-        obj.addPair("Orientation", "Horizontal");
-    obj.addPair("InputLat", InputLat);
-    obj.addPair("InputStartingAzimuth", InputStartingAzimuth);
+    if (OrientationSelect == 0 || OrientationSelect == 1)
+        obj.addPair(JSON_ORIENTATION, ORIENTATION_NAMES[OrientationSelect]);
+    obj.addPair(JSON_INPUT_LAT, InputLat);
+    obj.addPair(JSON_INPUT_AZIMUTH, InputStartingAzimuth);
 }
 
 bool TSurveySettings::bReadJson(const plat::JsonValue* value) {
-    const std::string orientation = sReadJSONString("Orientation", value);
-    const std::string inputLat = sReadJSONString("InputLat", value);
-    const std::string inputAzimuth = sReadJSONString("InputStartingAzimuth", value);
+    const std::string orientation = sReadJSONString(JSON_ORIENTATION, value);
+    const std::string inputLat = sReadJSONString(JSON_INPUT_LAT, value);
+    const std::string inputAzimuth = sReadJSONString(JSON_INPUT_AZIMUTH, value);
     if (orientation.empty())
         return false;
-    vSetHorizontal(orientation == "Horizontal");
+    vSetHorizontal(orientation == ORIENTATION_NAMES[1]);
     // The typed texts came from a computer whose number format may differ
     // from this one's: a text this one does not parse is read with a point
     // or a comma, as the other number values of the file are.

@@ -52,12 +52,16 @@ public:
 
 protected:
     mutable TMutex m_memoryMutex;
-    uint16_t MinRestTime = 5;
-    uint16_t MaxReadings = 1;
-    bool IgnoreTimeDepthLog = false;
-    int32_t RateGyroUpdateInterval = 5;
-    int32_t SearchBack = 40;
-    int32_t SearchForward = 40;
+    // Defaults and ini keys: the value list in the source.
+    uint16_t MinRestTime{};
+    uint16_t MaxReadings{};
+    bool IgnoreTimeDepthLog{};
+    int32_t RateGyroUpdateInterval{};
+    int32_t SearchBack{};
+    int32_t SearchForward{};
+
+private:
+    template <class Self, class Op> static void forEachValue(Self& self, Op&& op);
 };
 
 class TSurveySettings : public TMemorySettings {
@@ -117,12 +121,15 @@ public:
     std::unique_ptr<TMovementProfileSettings> Profiles;
 
 private:
+    template <class Self, class Op> static void forEachValue(Self& self, Op&& op);
+
     mutable TMutex m_mutex;
-    int16_t OrientationSelect = 0;
-    int32_t AccelTypeSelect = 0;
+    // Defaults and ini keys: the value list in the source.
+    int16_t OrientationSelect{};
+    int32_t AccelTypeSelect{};
     double Latitude = NOT_SET;
     std::string InputLat;
     double StartingAzimuth = NOT_SET;
     std::string InputStartingAzimuth;
-    int32_t SamplingRate = 20;
+    int32_t SamplingRate{};
 };

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <limits>
 
-#include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
+#include "DeviceLibrary/DeviceSettings/SettingsKeys.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
@@ -15,39 +15,45 @@ TTestingSettings::TTestingSettings() : OverrideSurvey(std::make_unique<TSurveySe
 
 TTestingSettings::~TTestingSettings() = default;
 
+template <class Self, class Op> void TTestingSettings::forEachValue(Self& self, Op&& op) {
+    using namespace settings_keys;
+    op(NO_KEY, self.OverrideBinCounts, false);
+    op(NO_KEY, self.OverrideOptimalBin, false);
+    op(NO_KEY, self.OverrideFilter, false);
+    op(NO_KEY, self.OverrideMeasurementType, false);
+    op(NO_KEY, self.OverrideFlipCount, false);
+    op(NO_KEY, self.AlwaysUsePreferredAzimuth, false);
+    op(NO_KEY, self.PreferLastStationAzimuth, false);
+    op(NO_KEY, self.MotionDetectionDebug, false);
+    op(NO_KEY, self.GyroDebugData, false);
+    op(NO_KEY, self.DataAcceptance, 999);
+    op(NO_KEY, self.ShowNonForcedStations, false);
+    op(NO_KEY, self.BackCorrection, true);
+    op(NO_KEY, self.ContinuousOption3, false);
+    op(NO_KEY, self.ApplyReferences, true);
+    op(TKey{"Testing", "RetryCount"}, self.RetryCount, 3);
+    op(TKey{"Testing", "ContRefThresh"}, self.ContRefThresh, 15.0);
+    op(NO_KEY, self.RetryEnabled, true);
+    op(NO_KEY, self.ExpectedGt, 1.0);
+}
+
 void TTestingSettings::vSetDefaults() {
     TMXLock lock(m_mutex);
     OverrideSurvey->vSetDefaults();
-    OverrideBinCounts = false;
-    OverrideOptimalBin = false;
-    OverrideFilter = false;
-    OverrideMeasurementType = false;
-    OverrideFlipCount = false;
-    AlwaysUsePreferredAzimuth = false;
-    PreferLastStationAzimuth = false;
-    MotionDetectionDebug = false;
-    GyroDebugData = false;
-    DataAcceptance = 999;
-    ShowNonForcedStations = false;
-    BackCorrection = true;
-    ContinuousOption3 = false;
-    ApplyReferences = true;
-    ContRefThresh = 15.0;
-    RetryCount = 3;
-    RetryEnabled = true;
-    ExpectedGt = 1.0;
+    forEachValue(*this, settings_keys::TSetDefaults{});
 }
 
 void TTestingSettings::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_mutex);
-    ini.writeInteger("Testing", "RetryCount", RetryCount);
-    vWriteIniFloat(ini, "Testing", "ContRefThresh", ContRefThresh);
+    plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TWriteIni{ini});
+    batch.commit();
 }
 
 void TTestingSettings::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_mutex);
-    RetryCount = ini.readInteger("Testing", "RetryCount", RetryCount);
-    ContRefThresh = dReadIniFloat(ini, "Testing", "ContRefThresh", ContRefThresh);
+    const plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TReadIni{ini});
 }
 
 int32_t TTestingSettings::iLeadingInt(const std::string& text) {

@@ -55,27 +55,30 @@ public:
     static int32_t iLeadingInt(const std::string& text);
 
     // Members without getters: readers take GetMutex() while they read.
-    bool OverrideBinCounts = false;
-    bool OverrideOptimalBin = false;
-    bool OverrideFilter = false;
-    bool OverrideMeasurementType = false;
-    bool OverrideFlipCount = false;
-    bool AlwaysUsePreferredAzimuth = false;
-    bool PreferLastStationAzimuth = false;
-    bool MotionDetectionDebug = false;
-    bool GyroDebugData = false;
-    int32_t DataAcceptance = 999;
-    bool ShowNonForcedStations = false;
-    bool BackCorrection = true;
-    bool ContinuousOption3 = false;
-    bool ApplyReferences = true;
-    double ContRefThresh = 15.0;
-    int32_t RetryCount = 3;
-    bool RetryEnabled = true;
-    double ExpectedGt = 1.0;
+    // Defaults and ini keys: the value list in the source.
+    bool OverrideBinCounts{};
+    bool OverrideOptimalBin{};
+    bool OverrideFilter{};
+    bool OverrideMeasurementType{};
+    bool OverrideFlipCount{};
+    bool AlwaysUsePreferredAzimuth{};
+    bool PreferLastStationAzimuth{};
+    bool MotionDetectionDebug{};
+    bool GyroDebugData{};
+    int32_t DataAcceptance{};
+    bool ShowNonForcedStations{};
+    bool BackCorrection{};
+    bool ContinuousOption3{};
+    bool ApplyReferences{};
+    double ContRefThresh{};
+    int32_t RetryCount{};
+    bool RetryEnabled{};
+    double ExpectedGt{};
     /// The override set: only its measurement settings are used.
     std::unique_ptr<TSurveySettings> OverrideSurvey;
 
 private:
+    template <class Self, class Op> static void forEachValue(Self& self, Op&& op);
+
     mutable TMutex m_mutex;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "DeviceLibrary/DeviceSettings/SettingsKeys.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
 
@@ -19,32 +20,37 @@ TTimerSettings::TTimerSettings() {
     vSetDefaults();
 }
 
+template <class Self, class Op> void TTimerSettings::forEachValue(Self& self, Op&& op) {
+    using namespace settings_keys;
+    op(TKey{"Timers", "AccelTimerMS"}, self.AccelTimerMS, 5, TRange{ACCEL_TIMER_LOW, ACCEL_TIMER_HIGH});
+    op(NO_KEY, self.AccelUpdates, false);
+    op(TKey{"Timers", "GyroTimer"}, self.GyroTimer, 75);
+    op(NO_KEY, self.GyroUpdates, false);
+    op(NO_KEY, self.ContinuousMode, false);
+    op(NO_KEY, self.AccelTicks, 0);
+    op(NO_KEY, self.GyroTicks, 0);
+    op(TKey{"Timers", "SystemInfoCount"}, self.SystemInfoCount, SYSTEM_INFO_COUNT);
+    op(NO_KEY, self.TickCount, 0);
+}
+
 void TTimerSettings::vSetDefaults() {
     TMXLock lock(m_mutex);
-    AccelTimerMS = 5;
-    AccelUpdates = false;
-    GyroTimer = 75;
-    GyroUpdates = false;
-    ContinuousMode = false;
-    AccelTicks = 0;
-    GyroTicks = 0;
-    SystemInfoCount = SYSTEM_INFO_COUNT;
-    TickCount = 0;
+    forEachValue(*this, settings_keys::TSetDefaults{});
 }
 
 void TTimerSettings::vSaveIni(plat::IniFile& ini) {
     TMXLock lock(m_mutex);
-    ini.writeInteger("Timers", "AccelTimerMS", AccelTimerMS);
-    ini.writeInteger("Timers", "GyroTimer", GyroTimer);
-    ini.writeInteger("Timers", "SystemInfoCount", SystemInfoCount);
+    plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TWriteIni{ini});
+    batch.commit();
 }
 
 void TTimerSettings::vLoadIni(const plat::IniFile& ini) {
     TMXLock lock(m_mutex);
-    AccelTimerMS = ini.readInteger("Timers", "AccelTimerMS", AccelTimerMS);
-    GyroTimer = ini.readInteger("Timers", "GyroTimer", GyroTimer);
-    SystemInfoCount = ini.readInteger("Timers", "SystemInfoCount", SystemInfoCount);
-    AccelTimerMS = std::clamp(AccelTimerMS, ACCEL_TIMER_LOW, ACCEL_TIMER_HIGH);
+    const plat::IniFile::Batch batch(ini);
+    forEachValue(*this, settings_keys::TReadIni{ini});
+    // Written for the record only: the period of the system-information
+    // requests is fixed.
     SystemInfoCount = SYSTEM_INFO_COUNT;
 }
 

@@ -34,16 +34,19 @@ public:
     TMutex& GetMutex() const { return m_mutex; }
 
     // Readers and the tool poll take GetMutex() while they use these.
-    int32_t AccelTimerMS = 5;
-    bool AccelUpdates = false;
-    int32_t GyroTimer = 75;
-    bool GyroUpdates = false;
-    bool ContinuousMode = false;
-    int32_t AccelTicks = 0;
-    int32_t GyroTicks = 0;
-    int32_t SystemInfoCount = SYSTEM_INFO_COUNT;
-    int32_t TickCount = 0;
+    // Defaults and ini keys: the value list in the source.
+    int32_t AccelTimerMS{};
+    bool AccelUpdates{};
+    int32_t GyroTimer{};
+    bool GyroUpdates{};
+    bool ContinuousMode{};
+    int32_t AccelTicks{};
+    int32_t GyroTicks{};
+    int32_t SystemInfoCount{};
+    int32_t TickCount{};
 
 private:
+    template <class Self, class Op> static void forEachValue(Self& self, Op&& op);
+
     mutable TMutex m_mutex;
 };

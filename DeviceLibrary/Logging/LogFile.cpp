@@ -1,12 +1,12 @@
 #include "DeviceLibrary/Logging/LogFile.h"
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "DeviceLibrary/Logging/LogPathLock.h"
 #include "DeviceLibrary/Support/MXLock.h"
-#include "Platform/Clock.h"
 #include "Platform/Paths.h"
 #include "Platform/Text.h"
 
@@ -43,8 +43,11 @@ void TLogFile::vQueue(const TLogFileLine& line) {
         if (m_bDisabled)
             return;
     }
-    TMXLock lock(m_queueMutex);
-    m_queue.push_back(line);
+    {
+        TMXLock lock(m_queueMutex);
+        m_queue.push_back(line);
+    }
+    m_queueChanged.notify_one();
 }
 
 bool TLogFile::bLevelAllows(TLogLevel kind) {
@@ -135,13 +138,22 @@ size_t TLogFile::iQueuedLines() {
 
 // ------------------------------------------------------------------- writer
 
+void TLogFile::Terminate() {
+    TThread::Terminate();
+    // Taking the queue mutex once orders the flag before the wake-up: a
+    // writer about to sleep either sees the flag or gets the notification.
+    { TMXLock lock(m_queueMutex); }
+    m_queueChanged.notify_all();
+}
+
 void TLogFile::Execute() {
     bDirectAppend("+\r\n");
     while (!Terminated()) {
-        // The idle poll waits in real time: it is no time-out a test shortens,
-        // and sleeping on a test clock would move that clock.
-        if (!bHandleOldestLine())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (bHandleOldestLine())
+            continue;
+        std::unique_lock<TMutex> lock(m_queueMutex);
+        m_queueChanged.wait(lock, [this] { return Terminated() || !m_queue.empty(); });
+        ++m_idleWakeups;
     }
     // Lines queued before the stop are still written, within a bound so a
     // stuck file system cannot hold up the shutdown.
@@ -150,7 +162,6 @@ void TLogFile::Execute() {
     }
     // No line break: the next run's "+" line starts right after it.
     bDirectAppend("-");
-    plat::Sleep(100);
 }
 
 bool TLogFile::bHandleOldestLine() {

@@ -2,9 +2,11 @@
 // A log file with its own queue and writer thread. Producers on any thread
 // only queue a line and return; the writer formats each line and appends it
 // to the file, rolling over to "name(1).ext", "name(2).ext", ... when the file
-// has grown past the maximum size.
+// has grown past the maximum size. An idle writer sleeps on its queue until a
+// line is queued or the log is stopped.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -34,6 +36,8 @@ public:
 
     /// Sets the file (full path) and starts the writer thread. Once per object.
     void vOpen(const std::string& path);
+    /// Asks the writer to stop and wakes it; it writes what is queued first.
+    void Terminate() override;
 
     void vLogError(const std::string& text, const std::string& sourceFile, int32_t sourceLine);
     void vLogWarning(const std::string& text, const std::string& sourceFile, int32_t sourceLine);
@@ -63,6 +67,9 @@ public:
     size_t iQueuedLines();
     /// Maximum file size before rolling over (tests use small sizes).
     void vSetMaxFileSize(int32_t bytes) { m_maxFileSize.store(bytes); }
+    /// How often the idle writer has woken up (for tests: an idle log must
+    /// not spin).
+    uint64_t idleWakeups() const { return m_idleWakeups.load(); }
 
 protected:
     void Execute() override;
@@ -83,6 +90,8 @@ private:
     TMutex m_fileMutex; ///< guards the three names above
     std::deque<TLogFileLine> m_queue;
     TMutex m_queueMutex;
+    std::condition_variable_any m_queueChanged; ///< a line queued, or the stop
+    std::atomic<uint64_t> m_idleWakeups{0};
     TMutex m_settingsMutex; ///< guards the level and the disabled flag
     TLogLevel m_level = llInfo;
     std::atomic<int32_t> m_maxFileSize{DEFAULT_MAX_FILE_SIZE};

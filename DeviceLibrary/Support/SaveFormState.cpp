@@ -30,6 +30,7 @@ void TSaveFormState::vRestore() {
     m_form.setMaximized(false);
     try {
         const plat::IniFile ini(path);
+        const plat::IniFile::Batch batch(ini);
         const std::string section = m_form.name();
         if (ini.readBool(section, "Maximized", false)) {
             m_form.setMaximized(true);
@@ -49,10 +50,12 @@ void TSaveFormState::vRestore() {
 
 void TSaveFormState::vSave() {
     plat::IniFile ini(sGetFileName());
+    plat::IniFile::Batch batch(ini);
     const std::string section = m_form.name();
     ini.writeBool(section, "Maximized", m_form.isMaximized());
     ini.writeInteger(section, "Left", m_form.left());
     ini.writeInteger(section, "Top", m_form.top());
     ini.writeInteger(section, "Height", m_form.height());
     ini.writeInteger(section, "Width", m_form.width());
+    batch.commit();
 }

@@ -18,17 +18,14 @@ TContReferenceStation::TContReferenceStation(const plat::JsonValue* json) {
 }
 
 TContReferenceStation::TContReferenceStation(const TContReferenceStation& other)
-    : TStationPosition(other), m_refType(other.m_refType),
-      m_packet(other.m_packet ? std::make_unique<TNSProcessedData>(*other.m_packet) : nullptr),
-      m_manualRef(other.m_manualRef), m_comment(other.m_comment) {}
+    : TStationPosition(other), m_values(other.m_values),
+      m_packet(other.m_packet ? std::make_unique<TNSProcessedData>(*other.m_packet) : nullptr) {}
 
 TContReferenceStation& TContReferenceStation::operator=(const TContReferenceStation& other) {
     if (this != &other) {
         TStationPosition::operator=(other);
-        m_refType = other.m_refType;
+        m_values = other.m_values;
         m_packet = other.m_packet ? std::make_unique<TNSProcessedData>(*other.m_packet) : nullptr;
-        m_manualRef = other.m_manualRef;
-        m_comment = other.m_comment;
     }
     return *this;
 }
@@ -39,7 +36,7 @@ void TContReferenceStation::vSetResult(const TNSProcessedData& result) {
     m_packet = std::make_unique<TNSProcessedData>(result);
     vSetAccelAngles(result.dGetInclination(), result.dGetGravityToolface());
     vSetGyroAngles(result.dGetAzimuth(), result.dGetGyroToolface());
-    m_refType = bHasProcessingError() ? crtManual : crtNorthSeeking;
+    m_values.refType = bHasProcessingError() ? crtManual : crtNorthSeeking;
 }
 
 bool TContReferenceStation::bHasProcessingError() const {
@@ -53,18 +50,18 @@ std::string TContReferenceStation::sGetPacketHex() const {
 void TContReferenceStation::vWriteJSON(plat::JsonObject& obj) const {
     TBaseStation::vWriteJSON(obj);
     TStationOrientation::vWriteJSON(obj);
-    vAddJSONInt(obj, "RefType", m_refType);
-    obj.addPair("ManualRef", m_manualRef);
+    vAddJSONInt(obj, "RefType", m_values.refType);
+    obj.addPair("ManualRef", m_values.manualRef);
     obj.addPair("Packet", sGetPacketHex());
-    obj.addPair("Comment", m_comment);
+    obj.addPair("Comment", m_values.comment);
 }
 
 void TContReferenceStation::vReadJSON(const plat::JsonValue* json) {
     TBaseStation::vReadJSON(json);
     TStationOrientation::vReadJSON(json);
-    m_refType = static_cast<TContRefType>(iReadJSONInt("RefType", json));
-    m_manualRef = sReadJSONString("ManualRef", json);
-    m_comment = sReadJSONString("Comment", json);
+    m_values.refType = static_cast<TContRefType>(iReadJSONInt("RefType", json));
+    m_values.manualRef = sReadJSONString("ManualRef", json);
+    m_values.comment = sReadJSONString("Comment", json);
     const std::string hex = sReadJSONString("Packet", json);
     // A station written without a result has an empty text: it stays without
     // one instead of making the whole file unreadable.

@@ -47,12 +47,12 @@ public:
     /// The processed result, or nullptr.
     const TNSProcessedData* pGetPacket() const { return m_packet.get(); }
 
-    TContRefType GetRefType() const { return m_refType; }
-    void vSetRefType(TContRefType type) { m_refType = type; }
-    const std::string& sGetManualRef() const { return m_manualRef; }
-    void vSetManualRef(const std::string& text) { m_manualRef = text; }
-    const std::string& sGetComment() const { return m_comment; }
-    void vSetComment(const std::string& text) { m_comment = text; }
+    TContRefType GetRefType() const { return m_values.refType; }
+    void vSetRefType(TContRefType type) { m_values.refType = type; }
+    const std::string& sGetManualRef() const { return m_values.manualRef; }
+    void vSetManualRef(const std::string& text) { m_values.manualRef = text; }
+    const std::string& sGetComment() const { return m_values.comment; }
+    void vSetComment(const std::string& text) { m_values.comment = text; }
 
     /// Base keys, orientation keys, "RefType", "ManualRef", "Packet",
     /// "Comment"; the position is not written.
@@ -62,8 +62,14 @@ public:
     void vAddToJSONArray(plat::JsonArray& array) const;
 
 private:
-    TContRefType m_refType = crtManual;
-    std::unique_ptr<TNSProcessedData> m_packet;
-    std::string m_manualRef;
-    std::string m_comment;
+    /// The station's own values, copied as one: a value added here is
+    /// copied with the others.
+    struct TValues {
+        TContRefType refType = crtManual;
+        std::string manualRef;
+        std::string comment;
+    };
+
+    TValues m_values;
+    std::unique_ptr<TNSProcessedData> m_packet; ///< owned: a copy copies the result
 };

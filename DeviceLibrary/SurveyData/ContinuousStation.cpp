@@ -36,21 +36,13 @@ TContinuousStation::TContinuousStation(const plat::JsonValue* json) : TContinuou
 
 TContinuousStation::TContinuousStation(const TContinuousStation& other)
     : TBaseStation(other), m_packet(std::make_unique<TContGyroUpdateModel>(*other.m_packet)),
-      m_azOff(other.m_azOff), m_incOff(other.m_incOff), m_tfOff(other.m_tfOff), m_comment(other.m_comment),
-      m_absoluteAz(other.m_absoluteAz), m_driftCorrection(other.m_driftCorrection),
-      m_startAlignment(other.m_startAlignment) {}
+      m_values(other.m_values) {}
 
 TContinuousStation& TContinuousStation::operator=(const TContinuousStation& other) {
     if (this != &other) {
         TBaseStation::operator=(other);
         m_packet = std::make_unique<TContGyroUpdateModel>(*other.m_packet);
-        m_azOff = other.m_azOff;
-        m_incOff = other.m_incOff;
-        m_tfOff = other.m_tfOff;
-        m_comment = other.m_comment;
-        m_absoluteAz = other.m_absoluteAz;
-        m_driftCorrection = other.m_driftCorrection;
-        m_startAlignment = other.m_startAlignment;
+        m_values = other.m_values;
     }
     return *this;
 }
@@ -62,20 +54,20 @@ void TContinuousStation::vSetPacket(const TContGyroUpdateModel& update) {
 }
 
 void TContinuousStation::vSetOffsets(double azOff, double incOff, double tfOff) {
-    m_azOff = azOff;
-    m_incOff = incOff;
-    m_tfOff = tfOff;
+    m_values.azOff = azOff;
+    m_values.incOff = incOff;
+    m_values.tfOff = tfOff;
 }
 
 void TContinuousStation::vResetCorrections() {
-    m_driftCorrection = TQuaternion();
-    m_startAlignment = TQuaternion();
+    m_values.driftCorrection = TQuaternion();
+    m_values.startAlignment = TQuaternion();
 }
 
 TAttitude TContinuousStation::GetAttitude() const {
-    const TQuaternion c = m_startAlignment * m_driftCorrection * m_packet->GetQuaternion();
-    const TQuaternion r =
-        rotZ(dApplied(m_azOff) + m_absoluteAz) * rotY(dApplied(m_incOff)) * c * rotZ(dApplied(m_tfOff));
+    const TQuaternion c = m_values.startAlignment * m_values.driftCorrection * m_packet->GetQuaternion();
+    const TQuaternion r = rotZ(dApplied(m_values.azOff) + m_values.absoluteAz) *
+                          rotY(dApplied(m_values.incOff)) * c * rotZ(dApplied(m_values.tfOff));
     return r.GetAttitude();
 }
 
@@ -110,17 +102,17 @@ std::string TContinuousStation::sGetPacketHex() const {
 void TContinuousStation::vWriteJSON(plat::JsonObject& obj) const {
     TBaseStation::vWriteJSON(obj);
     obj.addPair("Packet", m_packet->sGetPacketHex());
-    vAddJSONReal(obj, "AbsoluteAz", m_absoluteAz);
-    obj.addPair("Comment", m_comment);
-    vAddJSONReal(obj, "AzOff", m_azOff);
-    vAddJSONReal(obj, "IncOff", m_incOff);
-    vAddJSONReal(obj, "TFOff", m_tfOff);
+    vAddJSONReal(obj, "AbsoluteAz", m_values.absoluteAz);
+    obj.addPair("Comment", m_values.comment);
+    vAddJSONReal(obj, "AzOff", m_values.azOff);
+    vAddJSONReal(obj, "IncOff", m_values.incOff);
+    vAddJSONReal(obj, "TFOff", m_values.tfOff);
 }
 
 void TContinuousStation::vReadJSON(const plat::JsonValue* json) {
     TBaseStation::vReadJSON(json);
-    m_comment = sReadJSONString("Comment", json);
-    m_absoluteAz = dReadJSONDouble("AbsoluteAz", json);
+    m_values.comment = sReadJSONString("Comment", json);
+    m_values.absoluteAz = dReadJSONDouble("AbsoluteAz", json);
     const std::string hex = sReadJSONString("Packet", json);
     std::unique_ptr<TContGyroUpdateModel> packet;
     if (!hex.empty()) {
@@ -131,7 +123,7 @@ void TContinuousStation::vReadJSON(const plat::JsonValue* json) {
         }
     }
     m_packet = packet ? std::move(packet) : std::make_unique<TContGyroUpdateModel>();
-    m_azOff = dReadJSONDouble("AzOff", json);
-    m_incOff = dReadJSONDouble("IncOff", json);
-    m_tfOff = dReadJSONDouble("TFOff", json);
+    m_values.azOff = dReadJSONDouble("AzOff", json);
+    m_values.incOff = dReadJSONDouble("IncOff", json);
+    m_values.tfOff = dReadJSONDouble("TFOff", json);
 }

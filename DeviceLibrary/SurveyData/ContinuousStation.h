@@ -34,9 +34,9 @@ public:
     void vSetPacket(const TContGyroUpdateModel& update);
     const TContGyroUpdateModel& GetPacket() const { return *m_packet; }
     void vSetOffsets(double azOff, double incOff, double tfOff);
-    void vSetAbsoluteAz(double radians) { m_absoluteAz = radians; }
-    void vSetDriftCorrection(const TQuaternion& q) { m_driftCorrection = q; }
-    void vSetStartAlignment(const TQuaternion& q) { m_startAlignment = q; }
+    void vSetAbsoluteAz(double radians) { m_values.absoluteAz = radians; }
+    void vSetDriftCorrection(const TQuaternion& q) { m_values.driftCorrection = q; }
+    void vSetStartAlignment(const TQuaternion& q) { m_values.startAlignment = q; }
     /// Both correction rotations back to the identity.
     void vResetCorrections();
 
@@ -54,14 +54,14 @@ public:
     bool bIsValid() const;
     std::string sGetPacketHex() const;
 
-    double dGetAzOff() const { return m_azOff; }
-    double dGetIncOff() const { return m_incOff; }
-    double dGetTFOff() const { return m_tfOff; }
-    double dGetAbsoluteAz() const { return m_absoluteAz; }
-    const TQuaternion& GetDriftCorrection() const { return m_driftCorrection; }
-    const TQuaternion& GetStartAlignment() const { return m_startAlignment; }
-    const std::string& sGetComment() const { return m_comment; }
-    void vSetComment(const std::string& comment) { m_comment = comment; }
+    double dGetAzOff() const { return m_values.azOff; }
+    double dGetIncOff() const { return m_values.incOff; }
+    double dGetTFOff() const { return m_values.tfOff; }
+    double dGetAbsoluteAz() const { return m_values.absoluteAz; }
+    const TQuaternion& GetDriftCorrection() const { return m_values.driftCorrection; }
+    const TQuaternion& GetStartAlignment() const { return m_values.startAlignment; }
+    const std::string& sGetComment() const { return m_values.comment; }
+    void vSetComment(const std::string& comment) { m_values.comment = comment; }
 
     /// Base keys, "Packet", "AbsoluteAz", "Comment", "AzOff", "IncOff",
     /// "TFOff"; the corrections are not written.
@@ -69,12 +69,18 @@ public:
     void vReadJSON(const plat::JsonValue* json);
 
 private:
-    std::unique_ptr<TContGyroUpdateModel> m_packet;
-    double m_azOff = OFFSET_NOT_SET;
-    double m_incOff = OFFSET_NOT_SET;
-    double m_tfOff = OFFSET_NOT_SET;
-    std::string m_comment;
-    double m_absoluteAz = 0;
-    TQuaternion m_driftCorrection;
-    TQuaternion m_startAlignment;
+    /// The station's own values, copied as one: a value added here is
+    /// copied with the others.
+    struct TValues {
+        double azOff = OFFSET_NOT_SET;
+        double incOff = OFFSET_NOT_SET;
+        double tfOff = OFFSET_NOT_SET;
+        std::string comment;
+        double absoluteAz = 0;
+        TQuaternion driftCorrection;
+        TQuaternion startAlignment;
+    };
+
+    std::unique_ptr<TContGyroUpdateModel> m_packet; ///< owned: a copy copies the model
+    TValues m_values;
 };

@@ -10,7 +10,9 @@
 #include "Platform/Mutex.h"
 
 TMemoryStation::TMemoryStation(int32_t timestamp, int32_t duration)
-    : TBaseStation(timestamp), m_mutex(std::make_unique<TMutex>()), m_duration(duration) {}
+    : TBaseStation(timestamp), m_mutex(std::make_unique<TMutex>()) {
+    m_values.duration = duration;
+}
 
 TMemoryStation::TMemoryStation(const plat::JsonValue* json)
     : TBaseStation(json), m_mutex(std::make_unique<TMutex>()) {
@@ -20,27 +22,20 @@ TMemoryStation::TMemoryStation(const plat::JsonValue* json)
 TMemoryStation::TMemoryStation(const TMemoryStation& other)
     : TBaseStation(other), m_mutex(std::make_unique<TMutex>()) {
     TMXLock lock(*other.m_mutex);
-    m_duration = other.m_duration;
-    m_type = other.m_type;
-    m_found = other.m_found;
+    m_values = other.m_values;
 }
 
 TMemoryStation& TMemoryStation::operator=(const TMemoryStation& other) {
     if (this == &other)
         return *this;
     TBaseStation::operator=(other);
-    int32_t duration, type;
-    std::vector<TFound> found;
+    TValues values;
     {
         TMXLock lock(*other.m_mutex);
-        duration = other.m_duration;
-        type = other.m_type;
-        found = other.m_found;
+        values = other.m_values;
     }
     TMXLock lock(*m_mutex);
-    m_duration = duration;
-    m_type = type;
-    m_found = std::move(found);
+    m_values = std::move(values);
     return *this;
 }
 
@@ -48,46 +43,46 @@ TMemoryStation::~TMemoryStation() = default;
 
 int32_t TMemoryStation::iGetDuration() const {
     TMXLock lock(*m_mutex);
-    return m_duration;
+    return m_values.duration;
 }
 
 void TMemoryStation::vSetDuration(int32_t duration) {
     TMXLock lock(*m_mutex);
-    m_duration = duration;
+    m_values.duration = duration;
 }
 
 int32_t TMemoryStation::iGetType() const {
     TMXLock lock(*m_mutex);
-    return m_type;
+    return m_values.type;
 }
 
 void TMemoryStation::vSetType(int32_t type) {
     TMXLock lock(*m_mutex);
-    m_type = type;
+    m_values.type = type;
 }
 
 std::vector<TMemoryStation::TFound> TMemoryStation::GetFound() const {
     TMXLock lock(*m_mutex);
-    return m_found;
+    return m_values.found;
 }
 
 void TMemoryStation::vSetFound(const std::vector<TFound>& found) {
     TMXLock lock(*m_mutex);
-    m_found = found;
+    m_values.found = found;
 }
 
 void TMemoryStation::vAddFound(int32_t index, bool valid) {
     TMXLock lock(*m_mutex);
-    m_found.emplace_back(index, valid);
+    m_values.found.emplace_back(index, valid);
 }
 
 void TMemoryStation::vWriteJSON(plat::JsonObject& obj) const {
     TBaseStation::vWriteJSON(obj);
     TMXLock lock(*m_mutex);
-    vAddJSONInt(obj, "Duration", m_duration);
-    vAddJSONInt(obj, "Type", m_type);
+    vAddJSONInt(obj, "Duration", m_values.duration);
+    vAddJSONInt(obj, "Type", m_values.type);
     auto found = std::make_unique<plat::JsonArray>();
-    for (const TFound& f : m_found) {
+    for (const TFound& f : m_values.found) {
         auto item = std::make_unique<plat::JsonObject>();
         vAddJSONInt(*item, "Index", f.first);
         item->addPair("Valid", std::make_unique<plat::JsonBool>(f.second));
@@ -119,7 +114,7 @@ void TMemoryStation::vReadMemoryJSON(const plat::JsonValue* json) {
         }
     }
     TMXLock lock(*m_mutex);
-    m_duration = static_cast<int32_t>(std::trunc(std::clamp(duration, -2147483648.0, 2147483647.0)));
-    m_type = type;
-    m_found = std::move(found);
+    m_values.duration = static_cast<int32_t>(std::trunc(std::clamp(duration, -2147483648.0, 2147483647.0)));
+    m_values.type = type;
+    m_values.found = std::move(found);
 }

@@ -46,8 +46,14 @@ public:
 private:
     void vReadMemoryJSON(const plat::JsonValue* json);
 
+    /// The station's own values, copied as one: a value added here is
+    /// copied with the others.
+    struct TValues {
+        int32_t duration = 0;
+        int32_t type = 0;
+        std::vector<TFound> found;
+    };
+
     std::unique_ptr<TMutex> m_mutex;
-    int32_t m_duration = 0;
-    int32_t m_type = 0;
-    std::vector<TFound> m_found;
+    TValues m_values;
 };

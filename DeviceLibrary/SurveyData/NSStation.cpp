@@ -33,12 +33,7 @@ TNSStation::TNSStation(const TNSStation& other)
       m_mutex(std::make_unique<TMutex>()) {
     TMXLock lock(*other.m_mutex);
     m_packet = std::make_unique<TGyroDataModel>(*other.m_packet);
-    m_temperature = other.m_temperature;
-    m_measurementTime = other.m_measurementTime;
-    m_maxFlipCount = other.m_maxFlipCount;
-    m_resultFit = other.m_resultFit;
-    m_stationFlags = other.m_stationFlags;
-    m_noPacket = other.m_noPacket;
+    m_values = other.m_values;
 }
 
 TNSStation& TNSStation::operator=(const TNSStation& other) {
@@ -50,12 +45,7 @@ TNSStation& TNSStation::operator=(const TNSStation& other) {
     TNSQualityControl::operator=(copy);
     TMXLock lock(*m_mutex);
     m_packet = std::move(copy.m_packet);
-    m_temperature = copy.m_temperature;
-    m_measurementTime = copy.m_measurementTime;
-    m_maxFlipCount = copy.m_maxFlipCount;
-    m_resultFit = copy.m_resultFit;
-    m_stationFlags = copy.m_stationFlags;
-    m_noPacket = copy.m_noPacket;
+    m_values = copy.m_values;
     return *this;
 }
 
@@ -63,13 +53,13 @@ TNSStation::~TNSStation() = default;
 
 void TNSStation::vSetTemperatureAndFit(double temperature, double resultFit) {
     TMXLock lock(*m_mutex);
-    m_temperature = temperature;
-    m_resultFit = resultFit;
+    m_values.temperature = temperature;
+    m_values.resultFit = resultFit;
 }
 
 double TNSStation::dGetQuality() const {
     TMXLock lock(*m_mutex);
-    return m_resultFit > 0 ? -std::log10(m_resultFit) : 0.0;
+    return m_values.resultFit > 0 ? -std::log10(m_values.resultFit) : 0.0;
 }
 
 std::string TNSStation::sGetQuality() const {
@@ -78,7 +68,7 @@ std::string TNSStation::sGetQuality() const {
 
 std::string TNSStation::sGetMeasurementStatus() const {
     TMXLock lock(*m_mutex);
-    if (m_noPacket)
+    if (m_values.noPacket)
         return sGetAbortText();
     if (m_packet->sGetPacketHex().empty())
         return "TESTING";
@@ -119,9 +109,9 @@ std::string TNSStation::sGetAbortText() const {
     default:
         break;
     }
-    if (m_stationFlags & 0x2)
+    if (m_values.stationFlags & 0x2)
         return "PROCESSING FAILURE";
-    if (m_maxFlipCount / 1000.0 < 0.99)
+    if (m_values.maxFlipCount / 1000.0 < 0.99)
         return "MOVEMENT ABORT";
     return "FINISHED";
 }
@@ -135,13 +125,13 @@ std::string TNSStation::sGetStatus() const {
 
 std::string TNSStation::sGetDurationLabel() const {
     TMXLock lock(*m_mutex);
-    return m_noPacket ? sGetSecondsDurationLabel(m_measurementTime) : sGetPacketDurationLabel();
+    return m_values.noPacket ? sGetSecondsDurationLabel(m_values.measurementTime) : sGetPacketDurationLabel();
 }
 
 std::string TNSStation::sGetPacketDurationLabel() const {
     TMXLock lock(*m_mutex);
     const int m = m_packet->GetRecord().iGetModeCode();
-    const int64_t n = m_maxFlipCount != 0 ? m_maxFlipCount : m_packet->iGetSampleCount();
+    const int64_t n = m_values.maxFlipCount != 0 ? m_values.maxFlipCount : m_packet->iGetSampleCount();
     switch (m) {
     case 13:
     case 23:
@@ -209,36 +199,36 @@ std::string TNSStation::sGetSecondsDurationLabel(int32_t s) {
 
 std::string TNSStation::sGetPercentComplete() const {
     TMXLock lock(*m_mutex);
-    if (m_noPacket)
-        return sFixed(m_maxFlipCount / 1000.0 * 100.0, 0);
+    if (m_values.noPacket)
+        return sFixed(m_values.maxFlipCount / 1000.0 * 100.0, 0);
     const int32_t c = m_packet->iGetSampleCount();
-    if (m_maxFlipCount != 0 && c < static_cast<int64_t>(m_maxFlipCount))
-        return sFixed(c * 100.0 / m_maxFlipCount, 0);
+    if (m_values.maxFlipCount != 0 && c < static_cast<int64_t>(m_values.maxFlipCount))
+        return sFixed(c * 100.0 / m_values.maxFlipCount, 0);
     return "100";
 }
 
 bool TNSStation::bIsStoredDataValid() const {
     TMXLock lock(*m_mutex);
-    return (m_stationFlags & 0x3) == 0;
+    return (m_values.stationFlags & 0x3) == 0;
 }
 
 bool TNSStation::bIsDataValid() const {
     TMXLock lock(*m_mutex);
-    if (m_noPacket)
+    if (m_values.noPacket)
         return bIsStoredDataValid();
     return m_packet->iGetSampleCount() >= 1 && m_packet->bHasSets();
 }
 
 bool TNSStation::bIsMovementAbort() const {
     TMXLock lock(*m_mutex);
-    if (m_noPacket)
+    if (m_values.noPacket)
         return iAbortCode() == ABORT_MOVEMENT;
     return m_packet->bIsMotionAbort();
 }
 
 bool TNSStation::bIsFailed() const {
     TMXLock lock(*m_mutex);
-    if (m_noPacket) {
+    if (m_values.noPacket) {
         const uint32_t code = iAbortCode();
         return (code >= ABORT_HIGH_CURRENT && code <= ABORT_MOTOR_04) ||
                (code >= ABORT_SENSOR_TIMEOUT && code <= ABORT_MOTOR_08) || code == ABORT_LOW_MOTOR_VOLTAGE;
@@ -272,12 +262,12 @@ void TNSStation::vSetPacket(const TGyroDataModel& model) {
         Field = value;                                                                                       \
     }
 
-KV_NS_ACCESSORS(double, dGetTemperature, vSetTemperature, m_temperature)
-KV_NS_ACCESSORS(int32_t, iGetMeasurementTime, vSetMeasurementTime, m_measurementTime)
-KV_NS_ACCESSORS(uint32_t, iGetMaxFlipCount, vSetMaxFlipCount, m_maxFlipCount)
-KV_NS_ACCESSORS(double, dGetResultFit, vSetResultFit, m_resultFit)
-KV_NS_ACCESSORS(uint32_t, iGetStationFlags, vSetStationFlags, m_stationFlags)
-KV_NS_ACCESSORS(bool, bIsNoPacket, vSetNoPacket, m_noPacket)
+KV_NS_ACCESSORS(double, dGetTemperature, vSetTemperature, m_values.temperature)
+KV_NS_ACCESSORS(int32_t, iGetMeasurementTime, vSetMeasurementTime, m_values.measurementTime)
+KV_NS_ACCESSORS(uint32_t, iGetMaxFlipCount, vSetMaxFlipCount, m_values.maxFlipCount)
+KV_NS_ACCESSORS(double, dGetResultFit, vSetResultFit, m_values.resultFit)
+KV_NS_ACCESSORS(uint32_t, iGetStationFlags, vSetStationFlags, m_values.stationFlags)
+KV_NS_ACCESSORS(bool, bIsNoPacket, vSetNoPacket, m_values.noPacket)
 
 #undef KV_NS_ACCESSORS
 
@@ -286,11 +276,11 @@ void TNSStation::vWriteJSON(plat::JsonObject& obj) const {
     TBaseStation::vWriteJSON(obj);
     TNSQualityControl::vWriteJSON(obj);
     TMXLock lock(*m_mutex);
-    vAddJSONReal(obj, "Temperature", m_temperature);
-    vAddJSONInt(obj, "Measurement Time", m_measurementTime);
-    vAddJSONInt(obj, "Max Flip Count", m_maxFlipCount);
-    vAddJSONReal(obj, "Result Fit", m_resultFit);
-    vAddJSONInt(obj, "StationFlags", m_stationFlags);
+    vAddJSONReal(obj, "Temperature", m_values.temperature);
+    vAddJSONInt(obj, "Measurement Time", m_values.measurementTime);
+    vAddJSONInt(obj, "Max Flip Count", m_values.maxFlipCount);
+    vAddJSONReal(obj, "Result Fit", m_values.resultFit);
+    vAddJSONInt(obj, "StationFlags", m_values.stationFlags);
     obj.addPair("Raw Packet String", m_packet->sGetPacketHex());
 }
 
@@ -320,11 +310,11 @@ void TNSStation::vReadJSON(const plat::JsonValue* json) {
 
     TMXLock lock(*m_mutex);
     m_packet = std::move(packet);
-    m_noPacket = hex.empty();
-    if (m_noPacket)
-        m_stationFlags = iReadJSONUInt("StationFlags", json);
-    m_temperature = dReadJSONDouble("Temperature", json);
-    m_measurementTime = iReadJSONInt("Measurement Time", json);
-    m_maxFlipCount = iReadJSONUInt("Max Flip Count", json);
-    m_resultFit = dReadJSONDouble("Result Fit", json);
+    m_values.noPacket = hex.empty();
+    if (m_values.noPacket)
+        m_values.stationFlags = iReadJSONUInt("StationFlags", json);
+    m_values.temperature = dReadJSONDouble("Temperature", json);
+    m_values.measurementTime = iReadJSONInt("Measurement Time", json);
+    m_values.maxFlipCount = iReadJSONUInt("Max Flip Count", json);
+    m_values.resultFit = dReadJSONDouble("Result Fit", json);
 }

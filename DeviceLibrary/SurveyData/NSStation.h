@@ -95,14 +95,20 @@ public:
     void vReadJSON(const plat::JsonValue* json);
 
 private:
-    uint32_t iAbortCode() const { return m_stationFlags >> 16; }
+    uint32_t iAbortCode() const { return m_values.stationFlags >> 16; }
+
+    /// The station's own values, copied as one: a value added here is
+    /// copied with the others.
+    struct TValues {
+        double temperature = 0;
+        int32_t measurementTime = 0;
+        uint32_t maxFlipCount = 0;
+        double resultFit = 0;
+        uint32_t stationFlags = 0;
+        bool noPacket = false;
+    };
 
     std::unique_ptr<TMutex> m_mutex;
-    std::unique_ptr<TGyroDataModel> m_packet;
-    double m_temperature = 0;
-    int32_t m_measurementTime = 0;
-    uint32_t m_maxFlipCount = 0;
-    double m_resultFit = 0;
-    uint32_t m_stationFlags = 0;
-    bool m_noPacket = false;
+    std::unique_ptr<TGyroDataModel> m_packet; ///< owned: a copy copies the model
+    TValues m_values;
 };

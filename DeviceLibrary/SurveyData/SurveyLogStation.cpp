@@ -6,42 +6,39 @@ TSurveyLogStation::TSurveyLogStation(const TStationOrientation& orientation, con
     : TStationPosition(orientation, base) {}
 
 TSurveyLogStation::TSurveyLogStation(const TSurveyLogStation& other)
-    : TStationPosition(other), m_comment(other.m_comment), m_sourceType(other.m_sourceType),
-      m_sourceIndex(other.m_sourceIndex) {}
+    : TStationPosition(other), m_values(other.m_values) {}
 
 TSurveyLogStation& TSurveyLogStation::operator=(const TSurveyLogStation& other) {
     if (this != &other) {
         TStationPosition::operator=(other);
-        m_comment = other.m_comment;
-        m_sourceType = other.m_sourceType;
-        m_sourceIndex = other.m_sourceIndex;
+        m_values = other.m_values;
     }
     return *this;
 }
 
 void TSurveyLogStation::vSetSourceContinuous(int32_t timestamp) {
-    m_sourceType = slsContinuous;
-    m_sourceIndex = timestamp;
+    m_values.sourceType = slsContinuous;
+    m_values.sourceIndex = timestamp;
 }
 
 void TSurveyLogStation::vSetSourceNSStation(int32_t timestamp) {
-    m_sourceType = slsNSStation;
-    m_sourceIndex = timestamp;
+    m_values.sourceType = slsNSStation;
+    m_values.sourceIndex = timestamp;
 }
 
 void TSurveyLogStation::vSetSourceManual(int32_t number) {
-    m_sourceType = slsManual;
-    m_sourceIndex = number;
+    m_values.sourceType = slsManual;
+    m_values.sourceIndex = number;
 }
 
 void TSurveyLogStation::vSetSourceImported(int32_t number) {
-    m_sourceType = slsImported;
-    m_sourceIndex = number;
+    m_values.sourceType = slsImported;
+    m_values.sourceIndex = number;
 }
 
 void TSurveyLogStation::vClearSource() {
-    m_sourceType = slsNone;
-    m_sourceIndex = -1;
+    m_values.sourceType = slsNone;
+    m_values.sourceIndex = -1;
 }
 
 bool TSurveyLogStation::bCalculate(double vsDirection, const TStationPosition& previous, int16_t method) {

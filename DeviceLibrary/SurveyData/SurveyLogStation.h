@@ -41,16 +41,22 @@ public:
     /// rounds down), times 1000, truncated toward zero.
     static int32_t iGetDepthKey(double depth);
 
-    const std::string& sGetComment() const { return m_comment; }
-    void vSetComment(const std::string& comment) { m_comment = comment; }
-    TSurveyLogSource GetSourceType() const { return m_sourceType; }
-    int32_t iGetSourceIndex() const { return m_sourceIndex; }
+    const std::string& sGetComment() const { return m_values.comment; }
+    void vSetComment(const std::string& comment) { m_values.comment = comment; }
+    TSurveyLogSource GetSourceType() const { return m_values.sourceType; }
+    int32_t iGetSourceIndex() const { return m_values.sourceIndex; }
 
 private:
-    std::string m_comment;
-    TSurveyLogSource m_sourceType = slsNone;
-    int32_t m_sourceIndex = -1;
-    // Two keyed maps that this version neither fills nor reads.
+    /// The station's own values, copied as one: a value added here is
+    /// copied with the others.
+    struct TValues {
+        std::string comment;
+        TSurveyLogSource sourceType = slsNone;
+        int32_t sourceIndex = -1;
+    };
+
+    TValues m_values;
+    // Two keyed maps that this version neither fills nor reads (nor copies).
     std::map<int32_t, double> m_reserved1;
     std::map<int32_t, double> m_reserved2;
 };

@@ -1,11 +1,14 @@
 // Sustained throughput of a log file's writer: lines per second that reach
 // the file, none dropped, with one and with four producer threads. Producers
 // hold back while more than 500 lines wait, so the 1,000-line overflow rule
-// never discards anything; every run counts the lines in the file.
+// never discards anything; every run counts the lines in the file. Then what
+// the three day-log writers cost while the program does nothing (CPU seconds
+// a second) and how long the stop of an idle writer takes.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,6 +82,55 @@ void BM_LogFileWriterThroughput(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LogFileWriterThroughput)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void BM_ThreeIdleWriters(benchmark::State& state) {
+    kvtest::TempDir dir;
+    std::vector<std::unique_ptr<TLogFile>> logs;
+    for (const char* name : {"packets.txt", "communication.txt", "software.txt"}) {
+        logs.push_back(std::make_unique<TLogFile>());
+        logs.back()->vOpen(dir.file(name));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the start markers are written
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cpu += processCpuSeconds() - cpuBefore;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    }
+    for (auto& log : logs) {
+        log->Terminate();
+        log->WaitFor();
+    }
+    state.counters["cpu_s_per_s"] = cpu / wall;
+}
+
+BENCHMARK(BM_ThreeIdleWriters)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_StopIdleWriter(benchmark::State& state) {
+    kvtest::TempDir dir;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string path = dir.file("stop" + std::to_string(run++) + ".txt");
+        TLogFile log;
+        log.vOpen(path);
+        while (!plat::fileExists(path)) // the writer has started and gone idle
+            std::this_thread::yield();
+        state.ResumeTiming();
+        log.Terminate();
+        log.WaitFor();
+    }
+}
+
+BENCHMARK(BM_StopIdleWriter)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -9,7 +9,7 @@
 
 #include "Application/CalRig/CalRigCommunicator.h"
 #include "DeviceLibrary/Logging/LogFile.h"
-#include "DeviceLibrary/Logging/LogTestSupport.h"
+#include "support/TestSupport.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Paths.h"
 #include "Platform/TcpClient.h"

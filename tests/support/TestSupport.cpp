@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,16 +103,74 @@ std::string waitForFile(const std::string& path, int limitMs) {
     return readAll(path);
 }
 
-void serveUntilDoneOrAbort(const std::atomic<bool>& done, int limitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done.load()) {
-        plat::GuiDispatcher::instance().serve();
-        if (std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "worker thread hangs; aborting the test run\n");
-            std::abort();
-        }
+namespace {
+
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit, bool serve) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (serve)
+            plat::GuiDispatcher::instance().serve();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+} // namespace
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    return pollUntil(condition, limit, false);
+}
+
+bool serveUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    return pollUntil(condition, limit, true);
+}
+
+void serveUntilDoneOrAbort(const std::atomic<bool>& done, int limitMs) {
+    if (!serveUntil([&] { return done.load(); }, std::chrono::milliseconds(limitMs))) {
+        std::fprintf(stderr, "worker thread hangs; aborting the test run\n");
+        std::abort();
+    }
+}
+
+bool runOnWorkerServing(const std::function<void()>& fn, std::chrono::milliseconds limit) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        fn();
+        done = true;
+    });
+    const bool inTime = serveUntil([&] { return done.load(); }, limit);
+    serveUntilDoneOrAbort(done, 5000); // the worker may be waiting for us: keep serving
+    worker.join();
+    return inTime;
+}
+
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : m_name(std::move(name)) {
+    if (const char* old = std::getenv(m_name.c_str()))
+        m_old = old;
+    if (value)
+        setenv(m_name.c_str(), value->c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (m_old)
+        setenv(m_name.c_str(), m_old->c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
+ScopedTimeZone::ScopedTimeZone(const std::string& tz) {
+    m_tz.emplace("TZ", tz);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+    m_tz.reset();
+    tzset();
 }
 
 } // namespace kvtest

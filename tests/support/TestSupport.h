@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the tests: temporary folders under the test run's own
-// scratch root (never the real home folder).
+// scratch root (never the real home folder), the one bounded wait, and
+// guards that set an environment variable or the time zone for a scope.
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "Platform/Clock.h"
@@ -47,11 +50,54 @@ private:
 /// root; called once by the test mains before anything else runs.
 void isolateEnvironment();
 
+/// The bound of every wait of the tests. Generous, for a loaded build
+/// machine: a wait returns as soon as its condition holds.
+inline constexpr std::chrono::milliseconds WAIT_LIMIT{30000};
+
+/// Polls the condition (real time, every millisecond) until it holds; false
+/// when the limit passed first.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = WAIT_LIMIT);
+/// As waitUntil, serving the GUI thread's hand-overs between the polls: for
+/// a test thread that waits for a worker which may hand work to it.
+bool serveUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = WAIT_LIMIT);
+
 /// Serves GUI-thread hand-overs until done is set: a worker that has
 /// overrun its test's limit may still be waiting for us and must not be left
 /// hanging. A worker still running after limitMs more ends the test process
 /// with a message, so the test run can never hang.
 void serveUntilDoneOrAbort(const std::atomic<bool>& done, int limitMs = 30000);
+
+/// Starts fn on a worker thread and serves hand-overs until it returns, as
+/// the program's event loop would. False when it did not return within the
+/// limit; the worker is then served until it ends (or the process aborts,
+/// see serveUntilDoneOrAbort).
+bool runOnWorkerServing(const std::function<void()>& fn, std::chrono::milliseconds limit = WAIT_LIMIT);
+
+/// Sets (or, given nullopt, removes) an environment variable for its scope.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+/// The process's time zone for its scope: a TZ rule ("UTC", "CET-1CEST,...";
+/// POSIX rule strings need no time zone data), restored afterwards.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const std::string& tz);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<ScopedEnv> m_tz;
+};
 
 /// Reads a whole file (empty when missing).
 std::string readAll(const std::string& path);

@@ -147,10 +147,7 @@ TEST_F(SerialEndToEndTest, cancelEndsPendingReadWithin250ms) {
     });
     // Cancel only once the read is under way (its deadline is set), and let
     // it reach its wait on the port.
-    const auto startBy = Steady::now() + std::chrono::seconds(10);
-    while (!active.pGetState()->bIsReadPending() && Steady::now() < startBy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!active.pGetState()->bIsReadPending()) {
+    if (!kvtest::waitUntil([&] { return active.pGetState()->bIsReadPending(); }, std::chrono::seconds(10))) {
         active.vCancelOverride();
         reader.join();
         active.pGetState()->vClearCancel();

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "Application/CalRig/CalRigCommunicator.h"
-#include "DeviceLibrary/Logging/LogTestSupport.h"
+#include "support/TestSupport.h"
 #include "Platform/Clock.h"
 #include "Platform/Exceptions.h"
 #include "Platform/GuiDispatcher.h"
@@ -431,7 +431,7 @@ TEST_F(CalRigCommunicatorTest, portTextThatIsNoNumber_raises_withTheHostAlreadyC
 // ---------------------------------------------------------------- rig log
 
 TEST_F(CalRigCommunicatorTest, rigLog_isADayLogNamedByTheDate_inTheStandardLineLayout) {
-    kvtest::UtcZone utc;
+    kvtest::ScopedTimeZone utc("UTC");
     plat::ManualClock clock; // 2022-07-21 14:03:07 UTC
     plat::ScopedClock scoped(clock);
     kvtest::TempDir logDir;

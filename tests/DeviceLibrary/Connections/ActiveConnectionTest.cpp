@@ -16,43 +16,17 @@
 #include "Platform/Hardware/FakeFtdiApi.h"
 #include "Platform/Hardware/SerialPort.h"
 #include "DeviceLibrary/Support/Presenter.h"
+#include "support/FakeSerialPort.h"
 
 namespace {
-
-// A serial port that records the device it was opened on.
-class RecordingPort : public plat::ISerialPort {
-public:
-    explicit RecordingPort(std::vector<std::string>* opened) : m_opened(opened) {}
-    void setDeviceName(const std::string& name) override { m_name = name; }
-    std::string deviceName() const override { return m_name; }
-    void setBaudRate(uint32_t) override {}
-    void setTimeouts(uint32_t, uint32_t) override {}
-    void open() override {
-        m_open = true;
-        m_opened->push_back(m_name);
-    }
-    void close() override { m_open = false; }
-    bool isOpen() const override { return m_open; }
-    uint32_t inputCount() override { return 0; }
-    void purgeInput() override {}
-    bool readByte(uint8_t&) override { return false; }
-    bool readByteWithin(uint8_t&, uint32_t) override { return false; }
-    void write(const uint8_t*, size_t) override {}
-    bool isDevicePresent() override { return m_open; }
-
-private:
-    std::vector<std::string>* m_opened;
-    std::string m_name;
-    bool m_open = false;
-};
 
 class ActiveConnectionTest : public ::testing::Test {
 protected:
     ActiveConnectionTest()
         : api(std::make_shared<plat::FakeFtdiApi>()),
-          active(linktest::commsLog(), api, [this] { return std::make_unique<RecordingPort>(&opened); }) {}
+          active(linktest::commsLog(), api, [this] { return line.makePort(); }) {}
     std::shared_ptr<plat::FakeFtdiApi> api;
-    std::vector<std::string> opened;
+    kvtest::FakeSerialLine line;
     TActiveConnection active;
 };
 
@@ -88,8 +62,8 @@ TEST_F(ActiveConnectionTest, choosingAnotherSerialPort_opensTheNewPort) {
     EXPECT_TRUE(active.pGetCommunicator()->bIsOpen()) << "same port: nothing changes";
     active.vUseSerial("COM5");
     ASSERT_TRUE(active.bOpen());
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], "COM5");
+    ASSERT_EQ(line.openedNames().size(), 2u);
+    EXPECT_EQ(line.openedNames()[1], "COM5");
     EXPECT_EQ(active.pGetCommunicator()->sGetPortName(), "COM5");
 }
 

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "DeviceLibrary/Logging/LogManager.h"
 #include "support/TestSupport.h"
@@ -52,15 +51,12 @@ std::string LogWatch::read() {
 }
 
 bool LogWatch::waitFor(const std::string& text, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        std::string all = read();
-        if (all.size() > m_offset && all.find(text, m_offset) != std::string::npos)
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return kvtest::waitUntil(
+        [&] {
+            const std::string all = read();
+            return all.size() > m_offset && all.find(text, m_offset) != std::string::npos;
+        },
+        std::chrono::milliseconds(timeoutMs));
 }
 
 std::string LogWatch::flush() {

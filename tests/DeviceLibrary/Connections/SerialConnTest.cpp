@@ -2,8 +2,6 @@
 // and sends with their failures.
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/Connections/SerialConn.h"
@@ -11,73 +9,19 @@
 #include "Platform/Clock.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Hardware/SerialPort.h"
+#include "support/FakeSerialPort.h"
 
 namespace {
 
-struct PortScript {
-    std::deque<uint8_t> rx;
-    std::string written;
-    bool failOpen = false, failWrite = false, failCount = false, gone = false;
-    std::string openedName;
-};
-
-// A serial port in memory; an empty read waits its slice on plat::clock().
-class FakePort : public plat::ISerialPort {
-public:
-    explicit FakePort(PortScript& s) : m_s(s) {}
-    void setDeviceName(const std::string& name) override { m_name = name; }
-    std::string deviceName() const override { return m_name; }
-    void setBaudRate(uint32_t) override {}
-    void setTimeouts(uint32_t, uint32_t) override {}
-    void open() override {
-        if (m_s.failOpen)
-            throw plat::EComError("Access denied");
-        m_open = true;
-        m_s.openedName = m_name;
-    }
-    void close() override { m_open = false; }
-    bool isOpen() const override { return m_open; }
-    uint32_t inputCount() override {
-        if (m_s.failCount)
-            throw plat::EComError("Device removed");
-        return static_cast<uint32_t>(m_s.rx.size());
-    }
-    void purgeInput() override { m_s.rx.clear(); }
-    bool readByte(uint8_t& b) override { return readByteWithin(b, 250); }
-    bool readByteWithin(uint8_t& b, uint32_t waitMs) override {
-        if (m_s.gone)
-            throw plat::EComError("Serial device gone");
-        if (m_s.rx.empty()) {
-            plat::clock().sleepMs(waitMs);
-            return false;
-        }
-        b = m_s.rx.front();
-        m_s.rx.pop_front();
-        return true;
-    }
-    void write(const uint8_t* data, size_t count) override {
-        if (m_s.failWrite)
-            throw plat::EComError("Write timed out");
-        m_s.written.append(reinterpret_cast<const char*>(data), count);
-    }
-    bool isDevicePresent() override { return m_open && !m_s.gone; }
-
-private:
-    PortScript& m_s;
-    std::string m_name;
-    bool m_open = false;
-};
-
 class SerialConnTest : public ::testing::Test {
 protected:
-    SerialConnTest()
-        : clock(1000), scoped(clock), conn(linktest::commsLog(), &state, std::make_unique<FakePort>(s)) {
+    SerialConnTest() : clock(1000), scoped(clock), conn(linktest::commsLog(), &state, line.makePort()) {
         conn.vSetPort("COM4");
     }
     plat::ManualClock clock;
     plat::ScopedClock scoped;
     TConnectionState state;
-    PortScript s;
+    kvtest::FakeSerialLine line;
     TSerialConn conn;
 };
 
@@ -86,7 +30,7 @@ TEST_F(SerialConnTest, openAndClose) {
     EXPECT_TRUE(conn.bClose()) << "closing a closed port";
     linktest::LogWatch watch(linktest::commsLog());
     ASSERT_TRUE(conn.bOpen());
-    EXPECT_EQ(s.openedName, "COM4");
+    EXPECT_EQ(line.openedNames(), std::vector<std::string>{"COM4"});
     EXPECT_EQ(conn.sGetPortName(), "COM4");
     EXPECT_TRUE(state.bIsUnknown());
     EXPECT_EQ(state.sGetTypeName(), "UNKNOWN");
@@ -104,7 +48,7 @@ TEST_F(SerialConnTest, openAndClose) {
 }
 
 TEST_F(SerialConnTest, refusedOpen_isFalseAndLogged) {
-    s.failOpen = true;
+    line.setOpenResult(false, "Access denied");
     linktest::LogWatch watch(linktest::commsLog());
     EXPECT_FALSE(conn.bOpen());
     EXPECT_FALSE(conn.bIsOpen());
@@ -118,7 +62,8 @@ TEST_F(SerialConnTest, rxInput_takesAtMostMaxMinusTwo) {
         uint32_t max, got;
     } cases[] = {{100, 50, 48}, {50, 50, 48}, {3, 50, 3}, {0, 50, 0}};
     for (const auto& c : cases) {
-        s.rx.assign(c.waiting, 'x');
+        line.discardReceived();
+        line.feedReceived(std::string(c.waiting, 'x'));
         std::vector<uint8_t> buf(c.max, 0xEE);
         EXPECT_EQ(conn.iRxInput(buf.data(), c.max), c.got) << c.waiting << " waiting, max " << c.max;
         EXPECT_EQ(buf[c.got], 0);
@@ -129,11 +74,11 @@ TEST_F(SerialConnTest, sendWithComplement_andFailedSend) {
     ASSERT_TRUE(conn.bOpen());
     linktest::LogWatch watch(linktest::commsLog());
     conn.vTxChar(13);
-    EXPECT_EQ(s.written, "\xF2\x0D");
+    EXPECT_EQ(line.writtenData(), "\xF2\x0D");
     EXPECT_TRUE(watch.waitFor("SND>>: <0xF2 0x0D>"));
     EXPECT_TRUE(watch.waitFor("SerialConn::vTxChar"));
     clock.advance(500);
-    s.failWrite = true;
+    line.injectError(kvtest::FakeSerialLine::Fault::Write, "Write timed out");
     const uint8_t two[] = {'1', 's'};
     try {
         conn.vTxChars(two, 2);
@@ -156,11 +101,11 @@ TEST_F(SerialConnTest, silentLine_endsByTheTrackerNotThePort) {
 TEST_F(SerialConnTest, portErrors_reachTheCallerAsLinkErrors) {
     ASSERT_TRUE(conn.bOpen());
     uint8_t buf[8];
-    s.failCount = true;
+    line.injectError(kvtest::FakeSerialLine::Fault::Count, "Device removed");
     EXPECT_THROW(conn.iBytesWaiting(), ERxConn);
     EXPECT_THROW(conn.iRxInput(buf, 8), ERxConn);
-    s.failCount = false;
-    s.gone = true;
+    line.clearError(kvtest::FakeSerialLine::Fault::Count);
+    line.injectError(kvtest::FakeSerialLine::Fault::Gone, "Serial device gone");
     EXPECT_THROW(conn.vRxNumChars(buf, 2, 1000), ERxConn);
     EXPECT_FALSE(conn.bIsDevicePresent());
 }
@@ -168,13 +113,12 @@ TEST_F(SerialConnTest, portErrors_reachTheCallerAsLinkErrors) {
 TEST_F(SerialConnTest, untilChar_promptAndMissingChar) {
     ASSERT_TRUE(conn.bOpen());
     uint8_t buf[11] = {};
-    for (char c : std::string("[000]>"))
-        s.rx.push_back(static_cast<uint8_t>(c));
+    line.feedReceived("[000]>");
     conn.vRxUntilChar('>', buf, 10, 1000);
     EXPECT_STREQ(reinterpret_cast<char*>(buf), "[000]>");
-    s.rx.assign(12, 'z');
+    line.feedReceived(std::string(12, 'z'));
     EXPECT_THROW(conn.vRxUntilChar('>', buf, 10, 1000), ERxCharNotFound);
-    EXPECT_EQ(s.rx.size(), 3u) << "nine bytes taken";
+    EXPECT_EQ(line.receivedLeft(), 3u) << "nine bytes taken";
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "DeviceLibrary/DepthCollection/ManualDepth.h"
 #include "Platform/ControlFakes.h"
 #include "Platform/GuiDispatcher.h"
-#include "tests/DeviceLibrary/Support/ServeWhile.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -10,32 +10,9 @@
 #include "Platform/Clock.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
+#include "support/TestSupport.h"
 
 namespace {
-
-/// Runs a test body with the process time zone set to tz.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) {
-            m_had = true;
-            m_old = old;
-        }
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 TEST(BaseStation, construction_defaultsAndRunType) {
     TBaseStation def;
@@ -137,12 +114,12 @@ TEST(BaseStation, timeOffset_followsTheTimeZoneAndDaylightSaving) {
     plat::ManualClock clock(0, 1658412187000LL); // July: summer time in Europe
     plat::ScopedClock scoped(clock);
     {
-        ScopedTimeZone tz("UTC");
+        kvtest::ScopedTimeZone tz("UTC");
         EXPECT_EQ(TBaseStation::iGetTimeOffset(), 0);
         EXPECT_EQ(TBaseStation::sGetTimeOffsetText(), "0");
     }
     {
-        ScopedTimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+        kvtest::ScopedTimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
         EXPECT_EQ(TBaseStation::iGetTimeOffset(), -7200);
         EXPECT_EQ(TBaseStation::sGetTimeOffsetText(), "7200");
         EXPECT_EQ(TBaseStation(5).iGetStationTimeOffset(), -7200);

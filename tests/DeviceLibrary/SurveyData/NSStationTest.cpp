@@ -9,6 +9,7 @@
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
+#include "StationCopyCheck.h"
 #include "StationTestPackets.h"
 
 using stationtest::GyroFields;
@@ -367,6 +368,53 @@ TEST(NSStation, json_olderAndIncompleteObjects) {
     auto parsed = plat::parseJsonObject(toJson(n)->toString());
     ASSERT_NE(parsed, nullptr);
     EXPECT_EQ(TNSStation(parsed.get()).GetRawAccel(), (std::array<double, 3>{0, 0, 1}));
+}
+
+/// A station with every value set from one seed, so two seeds give two
+/// stations that differ in every value.
+TNSStation filledStation(int seed) {
+    GyroFields f;
+    f.time = 1700000000u + static_cast<uint32_t>(seed);
+    f.samples = static_cast<uint16_t>(10 + seed);
+    TNSStation s(gyroModel(f));
+    const double k = seed;
+    s.vSetDepth(100 + k);
+    s.vSetDepthOffset(0.5 + k);
+    s.vSetCourseLength(3 + k);
+    s.vSetTimestamp(1700000100 + seed);
+    s.vSetStationTimeOffset(-3600 + seed);
+    s.vSetStationNumber(40 + seed);
+    s.vSetRunType(static_cast<int16_t>(seed % 3));
+    s.vSetGyroAngles(0.1 * k, 0.2 + 0.1 * k);
+    s.vSetAccelAngles(0.3 + 0.1 * k, 0.4 + 0.1 * k);
+    s.vSetOffsets(0.01 * k, 0.02 * k, 0.03 * k);
+    s.vSetAzimManual(1 + k);
+    s.vSetIncManual(0.5 + 0.01 * k);
+    s.vSetRawAccelXYZ(1 + k, 2 + k, 3 + k);
+    const double gyro[3] = {4 + k, 5 + k, 6 + k};
+    s.vSetRawGyro(gyro);
+    s.vSetTemperature(25 + k);
+    s.vSetMeasurementTime(100 + seed);
+    s.vSetMaxFlipCount(static_cast<uint32_t>(20 + seed));
+    s.vSetResultFit(0.001 * (1 + k));
+    s.vSetStationFlags(0x00650000u + static_cast<uint32_t>(seed));
+    s.vSetNoPacket(seed % 2 == 1);
+    return s;
+}
+
+TEST(NSStation, copiesKeepEveryValue) {
+    stationtest::expectCopiesKeepEveryValue<TNSStation>(
+        filledStation(1), filledStation(2), [](const TNSStation& s) {
+            return stationtest::valuesText(s.GetRunType(), s.dGetAzimuthOffset(), s.dGetInclinationOffset(),
+                                           s.dGetToolfaceOffset(), s.bIsNoPacket());
+        });
+}
+
+TEST(NSStation, streamedTextIsTheTreesText) {
+    for (int seed : {1, 2}) {
+        const TNSStation s = filledStation(seed);
+        EXPECT_EQ(stationtest::streamedTextOf(s), stationtest::jsonTextOf(s)) << seed;
+    }
 }
 
 TEST(NSStation, copiesOwnTheirPacket) {

@@ -14,6 +14,7 @@
 #include "Platform/Exceptions.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
+#include "StationCopyCheck.h"
 #include "StationTestPackets.h"
 
 using namespace stationtest;
@@ -109,6 +110,33 @@ TEST(ContinuousStation, jsonRoundTrip) {
     EXPECT_EQ(back.iGetTimestamp(), s.iGetTimestamp());
 }
 
+TEST(ContinuousStation, copiesKeepEveryValue) {
+    const auto filled = [](int seed) {
+        const double k = seed;
+        TContinuousStation s(updateAt(0.5 + 0.1 * k, 0.2, 0.1));
+        s.vSetDepthAndCourseLength(200 + k, 1 + k);
+        s.vSetDepthOffset(0.25 * k);
+        s.vSetTimestamp(1700000000 + seed);
+        s.vSetStationTimeOffset(seed);
+        s.vSetStationNumber(seed);
+        s.vSetRunType(static_cast<int16_t>(seed % 3));
+        s.vSetOffsets(0.01 * k, 0.02 * k, 0.03 * k);
+        s.vSetAbsoluteAz(0.125 * k);
+        s.vSetComment("note " + std::to_string(seed));
+        TQuaternion drift, start;
+        drift.vSetFromAngles(0.1 * k, 0, 0);
+        start.vSetFromAngles(0, 0.05 * k, 0);
+        s.vSetDriftCorrection(drift);
+        s.vSetStartAlignment(start);
+        return s;
+    };
+    expectCopiesKeepEveryValue<TContinuousStation>(filled(1), filled(2), [](const TContinuousStation& s) {
+        const TQuaternion& d = s.GetDriftCorrection();
+        const TQuaternion& a = s.GetStartAlignment();
+        return valuesText(s.GetRunType(), d.w, d.x, d.y, d.z, a.w, a.x, a.y, a.z);
+    });
+}
+
 TEST(ContinuousStation, jsonMissingOffsetsAndBrokenPacket) {
     auto obj = plat::parseJsonObject(R"({"Depth":"10","Timestamp":"1700000500","Packet":"75060000"})");
     TContinuousStation s(obj.get());
@@ -164,6 +192,39 @@ TEST(ContReferenceStation, jsonRoundTripAndArray) {
     EXPECT_EQ(copy.sGetPacketHex(), back.sGetPacketHex());
 }
 
+TEST(ContReferenceStation, copiesKeepEveryValue) {
+    const auto filled = [](int seed) {
+        ProcessedFields f;
+        f.time = 1700000200u + static_cast<uint32_t>(seed);
+        f.azimuth = 0.5f + 0.1f * static_cast<float>(seed);
+        f.inclination = 0.2f * static_cast<float>(seed);
+        f.gravTF = 1.0f + static_cast<float>(seed);
+        f.gyroTF = 2.0f + static_cast<float>(seed);
+        TContReferenceStation s(seed, processedModel(f));
+        s.vSetDepthAndCourseLength(300 + seed, 2 + seed);
+        s.vSetDepthOffset(0.5 * seed);
+        s.vSetStationTimeOffset(seed);
+        s.vSetRunType(static_cast<int16_t>(seed % 3));
+        s.vSetOffsets(0.01 * seed, 0.02 * seed, 0.03 * seed);
+        s.vSetAzimManual(1.0 + seed);
+        s.vSetIncManual(0.1 * seed);
+        s.vSetRefType(seed == 1 ? crtContinuous : crtNone);
+        s.vSetManualRef("ref " + std::to_string(seed));
+        s.vSetComment("comment " + std::to_string(seed));
+        s.vSetPosition(10.0 * seed, 20.0 * seed, 30.0 * seed, 0.1 * seed, 0.2 * seed);
+        return s;
+    };
+    expectCopiesKeepEveryValue<TContReferenceStation>(
+        filled(1), filled(2), [](const TContReferenceStation& s) {
+            return valuesText(s.GetRunType(), s.dGetAzimuthOffset(), s.dGetInclinationOffset(),
+                              s.dGetToolfaceOffset(), s.dGetNorth(), s.dGetEast(), s.dGetTVD(),
+                              s.dGetDogleg());
+        });
+    const TContReferenceStation original = filled(1);
+    const TContReferenceStation copy(original);
+    EXPECT_NE(copy.pGetPacket(), original.pGetPacket()) << "the result is copied, not shared";
+}
+
 TEST(ContReferenceStation, jsonPacketErrors) {
     // Angles and type come from the keys, not from the packet.
     auto kept = plat::parseJsonObject(R"({"Azimuth":"0.5","RefType":"0","Packet":""})");
@@ -197,6 +258,29 @@ TEST(MemoryStation, jsonRoundTripAndFound) {
     EXPECT_EQ(copy.GetFound().size(), 2u);
     copy = back;
     EXPECT_EQ(copy.GetFound().size(), 3u);
+}
+
+TEST(MemoryStation, copiesKeepEveryValue) {
+    const auto filled = [](int seed) {
+        TMemoryStation s(1700000300 + seed, 90 + seed);
+        s.vSetDepthAndCourseLength(400 + seed, 3 + seed);
+        s.vSetDepthOffset(0.75 * seed);
+        s.vSetStationTimeOffset(seed);
+        s.vSetStationNumber(seed);
+        s.vSetRunType(static_cast<int16_t>(seed % 3));
+        s.vSetType(seed);
+        s.vAddFound(seed, seed % 2 == 1);
+        return s;
+    };
+    expectCopiesKeepEveryValue<TMemoryStation>(
+        filled(1), filled(2), [](const TMemoryStation& s) { return valuesText(s.GetRunType()); });
+}
+
+TEST(MemoryStation, streamedTextIsTheTreesText) {
+    TMemoryStation m(1700000300, 95);
+    m.vAddFound(7, true);
+    m.vAddFound(3, false); // "Found" is an array of objects
+    EXPECT_EQ(streamedTextOf(m), jsonTextOf(m));
 }
 
 TEST(MemoryStation, jsonReaderEdgeCases) {

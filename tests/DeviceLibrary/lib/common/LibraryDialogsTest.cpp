@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <regex>
 #include <thread>
 
 #include "DeviceLibrary/lib/common/Dialogs.h"
 #include "Platform/Dialogs.h"
-#include "Platform/GuiDispatcher.h"
 #include "Platform/Paths.h"
 #include "Platform/Thread.h"
 #include "support/TestSupport.h"
@@ -132,12 +130,7 @@ TEST_F(LibraryDialogsTest, programErrorFromAWorkerIsShownOnTheGuiThread) {
         void Execute() override { vReportLibraryException(kUnitKR5Calib, 1406, "boom"); }
     } worker;
     worker.Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!worker.Finished() && std::chrono::steady_clock::now() < deadline) {
-        plat::GuiDispatcher::instance().serve();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(worker.Finished());
+    ASSERT_TRUE(kvtest::serveUntil([&] { return worker.Finished(); }));
     worker.WaitFor();
     ASSERT_EQ(m_dialogs.shown().size(), 1u);
     EXPECT_EQ(m_dialogs.threads[0], std::this_thread::get_id());

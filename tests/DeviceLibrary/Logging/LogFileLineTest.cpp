@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceLibrary/Logging/LogFileLine.h"
-#include "LogTestSupport.h"
+#include "support/TestSupport.h"
 #include "Platform/Clock.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::string padded(std::string s, size_t width = 52) {
 
 class LogFileLineTest : public ::testing::Test {
 protected:
-    kvtest::UtcZone m_zone;
+    kvtest::ScopedTimeZone m_zone{"UTC"};
     plat::ManualClock m_clock{TICK_MS, UNIX_MS};
     plat::ScopedClock m_scoped{m_clock};
 };

@@ -3,8 +3,14 @@
 #include "Platform/Exceptions.h"
 #include "Platform/Text.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace plat;
 
@@ -39,6 +45,54 @@ TEST(FloatToStr, GeneralFormatTable) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(floatToStr(c.v, '.'), c.text) << "value " << c.v;
+}
+
+/// The value rounded exactly to 15 significant digits, as the C library
+/// prints it, read back.
+double exact15(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", v);
+    return std::strtod(buf, nullptr);
+}
+
+TEST(FloatToStr, FifteenDigitsOfTheExactValueForAnyDouble) {
+    // Two different 15-digit decimals never read back as the same double,
+    // so equal read-backs mean equal digits. Values from every exponent and
+    // bit pattern; decimals of a few digits; and values lying exactly halfway
+    // between two 15-digit decimals, where the shortest form of a value does
+    // not tell which way the exact value rounds.
+    std::mt19937_64 rng(20240601);
+    std::vector<double> values = {5e-324,
+                                  2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  0.5,
+                                  1.0000000000000005,
+                                  9.999999999999995,
+                                  0.30000000000000004,
+                                  1e23,
+                                  4.35,
+                                  8.55e-7};
+    for (int i = 0; i < 100000; ++i) {
+        uint64_t bits = rng();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+        values.push_back(static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) / 1000.0);
+        char tie[48];
+        std::snprintf(tie, sizeof tie, "%d.%014llu5e%d", static_cast<int>(1 + rng() % 9),
+                      static_cast<unsigned long long>(rng() % 100000000000000ull),
+                      static_cast<int>(rng() % 41) - 20);
+        values.push_back(std::strtod(tie, nullptr));
+    }
+    int mismatches = 0;
+    for (double v : values) {
+        const std::string text = floatToStr(v, '.');
+        if (std::strtod(text.c_str(), nullptr) != exact15(v) && ++mismatches <= 5)
+            ADD_FAILURE() << "value " << v << " (bits " << std::hex << std::bit_cast<uint64_t>(v) << std::dec
+                          << ") gives " << text;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(FloatToStr, NonFiniteAndSeparator) {

@@ -3,6 +3,8 @@
 // parameters, the "Settings" block and the save at shutdown.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <tuple>
 
 #include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
@@ -43,7 +45,7 @@ std::vector<Entry> entries(const std::string& text) {
 }
 
 std::string goldenPath() {
-    return plat::path::extractFilePath(__FILE__) + "data/OrvaneSettings.golden.ini";
+    return KV_TESTS_DIR "/DeviceLibrary/DeviceSettings/data/OrvaneSettings.golden.ini";
 }
 
 struct ManagerFixture : ::testing::Test {
@@ -215,6 +217,34 @@ TEST_F(ManagerFixture, profileValuesAndCounts) {
     EXPECT_EQ(m.iGetNSGyroStdDevCounts(), 33554);
 }
 
+TEST_F(ManagerFixture, anEditedDefaultProfileIsUsedAndSurvivesTheNextSave) {
+    // The user's own values in the "Default" section: the built-in profile of
+    // that name must give way to them, and the save must not write the
+    // built-in values over them.
+    {
+        plat::IniFile profiles(data.file("MovementProfiles.ini"));
+        profiles.writeString("Default", "NSAccelMeanDefault", "0.5");
+        profiles.writeString("Default", "SPAccelMean", "0.004");
+        profiles.writeString("Default", "SPGyroStdDev", "0.09");
+        profiles.writeString("LastSelectedProfile", "Name", "Default");
+    }
+    {
+        TSettingsManager m(data.path());
+        EXPECT_EQ(m.dGetNSAccelMean(), 0.5);
+        EXPECT_EQ(m.dGetSPAccelMean(), 0.004);
+        EXPECT_EQ(m.dGetSPGyroStdDev(), 0.09);
+        EXPECT_EQ(m.dGetNSGyroMean(), 1.0) << "a key the section lacks keeps the built-in value";
+        m.vSave();
+    }
+    plat::IniFile profiles(data.file("MovementProfiles.ini"));
+    EXPECT_EQ(profiles.readString("Default", "SPAccelMean", ""), "0.004");
+    EXPECT_EQ(profiles.readString("Default", "SPGyroStdDev", ""), "0.09");
+    EXPECT_EQ(profiles.readString("Default", "NSAccelMean", ""), "0.5");
+    TSettingsManager again(data.path());
+    EXPECT_EQ(again.dGetSPAccelMean(), 0.004);
+    EXPECT_EQ(again.dGetNSAccelMean(), 0.5);
+}
+
 TEST_F(ManagerFixture, toolParametersCurrent) {
     TSettingsManager m(data.path());
     EXPECT_FALSE(m.bToolParametersCurrent()); // nothing reported yet
@@ -362,6 +392,37 @@ TEST_F(ManagerFixture, unwritableSettingsFileIsReportedNotFatal) {
     EXPECT_EQ(shown[0].caption, "Settings not saved");
     EXPECT_NE(shown[0].text.find(iniPath()), std::string::npos);
     EXPECT_EQ(shown[0].flags, 48u);
+}
+
+TEST(SettingsManagerFolder, withTheDataOverrideNothingIsWrittenIntoTheHomeFolder) {
+    kvtest::TempDir home, data;
+    kvtest::ScopedEnv homeEnv("HOME", home.path());
+    kvtest::ScopedEnv xdgEnv("XDG_DATA_HOME", home.file(".local/share"));
+    kvtest::ScopedEnv docsEnv("XDG_DOCUMENTS_DIR", std::nullopt);
+    kvtest::ScopedEnv dataEnv("KOLVEXER_DATA_DIR", data.path());
+    plat::ScriptedDialogs dialogs;
+    plat::setDialogs(&dialogs);
+    {
+        // The library's default folder, the settings and profile files, and a
+        // survey file in the default survey folder.
+        TSettingsManager m("");
+        m.OptionSettings->vSetSurveyName("Override");
+        EXPECT_TRUE(m.OptionSettings->bIsSurveyFileValid(false));
+        m.vSave();
+        EXPECT_EQ(m.sGetSettingsIniPath().rfind(data.path(), 0), 0u) << m.sGetSettingsIniPath();
+        EXPECT_EQ(m.OptionSettings->sGetSurveyFilePath().rfind(data.path(), 0), 0u)
+            << m.OptionSettings->sGetSurveyFilePath();
+    }
+    plat::setDialogs(nullptr);
+    EXPECT_TRUE(plat::fileExists(
+        plat::path::combine(TOptionSettings::sGetProgramDataFolder(), "OrvaneSettings.ini")));
+    EXPECT_TRUE(plat::fileExists(
+        plat::path::combine(TOptionSettings::sGetProgramDataFolder(), "MovementProfiles.ini")));
+    EXPECT_TRUE(plat::fileExists(plat::path::combine(plat::documentsFolder(), "Override.qzd")));
+    std::vector<std::string> inHome;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+        inHome.push_back(entry.path().string());
+    EXPECT_EQ(inHome, std::vector<std::string>{});
 }
 
 TEST(SettingsManagerFolder, emptyFolderSelectsTheLibraryDefault) {

@@ -11,6 +11,7 @@
 #include "Platform/Exceptions.h"
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Thread.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -28,19 +29,6 @@ protected:
 private:
     std::function<void(FnThread&)> m_fn;
 };
-
-// Serves hand-overs on the test (GUI) thread until pred holds, at most 30 s
-// (generous for a loaded build machine; it returns as soon as pred holds).
-template <class Pred> bool serveUntil(Pred pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        plat::GuiDispatcher::instance().serve();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -65,7 +53,7 @@ TEST(Thread, terminateIsCooperative) {
         }
     });
     t.Start();
-    ASSERT_TRUE(serveUntil([&] { return turns.load() > 2; }));
+    ASSERT_TRUE(kvtest::serveUntil([&] { return turns.load() > 2; }));
     t.Terminate();
     t.WaitFor();
     EXPECT_TRUE(t.Finished());
@@ -103,7 +91,7 @@ TEST(GuiDispatcher, synchronizeRunsOnGuiThreadAndWaits) {
     t.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(returned.load()) << "the worker must wait for the GUI thread";
-    ASSERT_TRUE(serveUntil([&] { return returned.load(); }));
+    ASSERT_TRUE(kvtest::serveUntil([&] { return returned.load(); }));
     t.WaitFor();
     EXPECT_EQ(ranOn, gui);
 }
@@ -124,7 +112,7 @@ TEST(GuiDispatcher, exceptionIsRaisedInTheCaller) {
         }
     });
     t.Start();
-    ASSERT_TRUE(serveUntil([&] { return t.Finished(); }));
+    ASSERT_TRUE(kvtest::serveUntil([&] { return t.Finished(); }));
     t.WaitFor();
     EXPECT_EQ(caught, "from GUI");
 }

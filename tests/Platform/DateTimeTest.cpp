@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/DateTime.h"
+#include "support/TestSupport.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -22,30 +23,6 @@ std::tm makeTm(int y, int mo, int d, int h, int mi, int s) {
     t.tm_isdst = -1;
     return t;
 }
-
-/// Sets TZ for the scope (POSIX rule strings need no time zone data).
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz) {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 struct FmtCase {
     const char* fmt;
@@ -95,8 +72,8 @@ TEST(DateTimeValue, EpochAndKnownDays) {
 }
 
 TEST(DateTimeValue, LocalConversionsFollowTimeZone) {
-    ScopedTz tz("XXX-2");         // two hours east of UTC, no daylight saving
-    const int64_t t = 1658412187; // 2022-07-21 14:03:07 UTC
+    kvtest::ScopedTimeZone tz("XXX-2"); // two hours east of UTC, no daylight saving
+    const int64_t t = 1658412187;       // 2022-07-21 14:03:07 UTC
     EXPECT_EQ(utcOffsetSeconds(t), -7200);
     const std::tm local = localTime(t);
     EXPECT_EQ(formatDateTime("yyyy-mm-dd hh:nn:ss", local), "2022-07-21 16:03:07");
@@ -110,7 +87,7 @@ TEST(DateTimeValue, LocalConversionsFollowTimeZone) {
 }
 
 TEST(DateTimeValue, OffsetCarriesDaylightSaving) {
-    ScopedTz tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    kvtest::ScopedTimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
     EXPECT_EQ(utcOffsetSeconds(1658412187), -7200); // July: summer time
     EXPECT_EQ(utcOffsetSeconds(1642766400), -3600); // January
 }

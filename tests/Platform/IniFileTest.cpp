@@ -2,10 +2,12 @@
 
 #include "Platform/Exceptions.h"
 #include "Platform/IniFile.h"
+#include "Platform/Paths.h"
 #include "Platform/Text.h"
 #include "support/TestSupport.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -17,6 +19,12 @@ class IniFileTest : public ::testing::Test {
 protected:
     kvtest::TempDir dir;
     std::string path = dir.file("Kolvexer.ini");
+
+    /// The file's inode: an atomic rewrite gives the file a new one.
+    ino_t inode() const {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
 };
 
 TEST_F(IniFileTest, ReadRawValuesCaseInsensitiveFirstMatchWins) {
@@ -165,6 +173,88 @@ TEST_F(IniFileTest, TwoOwnersOfOneFileKeepEachOthersKeys) {
         th.join();
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(settings.readSection("T" + std::to_string(t)).size(), 25u) << t;
+}
+
+TEST_F(IniFileTest, BatchReadsTheFileOnceAndWritesItOnceAtTheEnd) {
+    kvtest::writeAll(path, "[A]\r\nx=1\r\n");
+    IniFile ini(path);
+    {
+        IniFile::Batch batch(ini);
+        EXPECT_EQ(ini.readString("A", "x", ""), "1");
+        // Read once: a change on disk behind the batch's back is not seen.
+        kvtest::writeAll(path, "[A]\r\nx=2\r\n");
+        EXPECT_EQ(ini.readString("A", "x", ""), "1");
+        const ino_t before = inode();
+        ini.writeInteger("A", "y", 5);
+        ini.writeString("B", "z", "text");
+        ini.deleteKey("A", "x");
+        EXPECT_EQ(ini.readInteger("A", "y", 0), 5) << "the batch's own writes are read back";
+        EXPECT_FALSE(ini.valueExists("A", "x"));
+        EXPECT_EQ(ini.readSections(), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(inode(), before) << "nothing written before the batch ends";
+        EXPECT_EQ(IniFile(path).readString("A", "y", "none"), "none");
+    }
+    // The writes are applied to the file as it was on disk at the end.
+    EXPECT_EQ(kvtest::readAll(path), "[A]\r\ny=5\r\n[B]\r\nz=text\r\n");
+}
+
+TEST_F(IniFileTest, BatchKeepsTheKeysAnotherOwnerWroteMeanwhile) {
+    IniFile settings(path);
+    IniFile sticky(path);
+    IniFile::Batch batch(settings);
+    settings.writeString("Settings", "A", "1");
+    sticky.writeString("Sticky", "B", "2"); // straight to the file
+    settings.writeString("Settings", "C", "3");
+    batch.commit();
+    EXPECT_EQ(kvtest::readAll(path), "[Sticky]\r\nB=2\r\n[Settings]\r\nA=1\r\nC=3\r\n");
+}
+
+TEST_F(IniFileTest, NestedBatchesWriteOnceWhenTheOutermostEnds) {
+    IniFile ini(path);
+    {
+        IniFile::Batch outer(ini);
+        {
+            IniFile::Batch inner(ini);
+            ini.writeString("S", "a", "1");
+            inner.commit(); // an inner batch leaves the writing to the outer one
+            EXPECT_FALSE(fileExists(path));
+        }
+        EXPECT_FALSE(fileExists(path));
+        ini.writeString("S", "b", "2");
+    }
+    EXPECT_EQ(kvtest::readAll(path), "[S]\r\na=1\r\nb=2\r\n");
+}
+
+TEST_F(IniFileTest, WritesThatChangeNothingLeaveTheFileAlone) {
+    kvtest::writeAll(path, "[S]\na=1\nb=x\n");
+    const ino_t before = inode();
+    IniFile ini(path);
+    ini.writeInteger("S", "a", 1);
+    ini.deleteKey("S", "missing");
+    {
+        IniFile::Batch batch(ini);
+        ini.writeString("S", "b", "y");
+        ini.writeString("S", "b", "x"); // back to what the file holds
+        batch.commit();
+    }
+    EXPECT_EQ(inode(), before);
+    ini.writeString("S", "b", "z");
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(kvtest::readAll(path), "[S]\na=1\nb=z\n");
+}
+
+TEST_F(IniFileTest, BatchThatCannotWriteRaisesOnCommitOnly) {
+    IniFile bad(dir.file("no/such/folder/x.ini"));
+    {
+        IniFile::Batch batch(bad);
+        bad.writeString("S", "k", "v"); // kept in memory: no error yet
+        EXPECT_THROW(batch.commit(), EIniFileException);
+    }
+    {
+        IniFile::Batch batch(bad);
+        bad.writeString("S", "k", "v");
+    } // the end of a batch never raises
+    EXPECT_FALSE(fileExists(dir.file("no/such/folder/x.ini")));
 }
 
 TEST_F(IniFileTest, MissingFileAndFailedWrite) {

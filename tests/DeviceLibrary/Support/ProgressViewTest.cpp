@@ -10,7 +10,7 @@
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "Platform/Clock.h"
 #include "Platform/ControlFakes.h"
-#include "ServeWhile.h"
+#include "support/TestSupport.h"
 
 namespace {
 

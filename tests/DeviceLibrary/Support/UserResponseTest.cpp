@@ -2,7 +2,7 @@
 
 #include "DeviceLibrary/Support/UserResponse.h"
 #include "Platform/Dialogs.h"
-#include "ServeWhile.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -134,24 +135,35 @@ TEST(TextFiles, SplitJoinSaveLoad) {
     EXPECT_FALSE(loadLines(dir.file("missing.txt"), back));
 }
 
-TEST(ProgramFolders, DataRootFollowsEnvironment) {
-    const char* saved = std::getenv("KOLVEXER_DATA_DIR");
-    const std::string savedValue = saved ? saved : "";
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const std::string xdgValue = xdg ? xdg : "";
-
-    setenv("KOLVEXER_DATA_DIR", "/some/where", 1);
-    EXPECT_EQ(dataRoot(), "/some/where");
-    unsetenv("KOLVEXER_DATA_DIR");
-    setenv("XDG_DATA_HOME", "/xdg/data", 1);
-    EXPECT_EQ(dataRoot(), "/xdg/data/Vendrake/Kolvexer");
-    unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(dataRoot(), std::string(std::getenv("HOME")) + "/.local/share/Vendrake/Kolvexer");
-
-    if (saved)
-        setenv("KOLVEXER_DATA_DIR", savedValue.c_str(), 1);
-    if (xdg)
-        setenv("XDG_DATA_HOME", xdgValue.c_str(), 1);
+TEST(ProgramFolders, EveryFolderFollowsTheOneOverride) {
+    kvtest::TempDir home;
+    kvtest::ScopedEnv homeEnv("HOME", home.path());
+    kvtest::ScopedEnv docsEnv("XDG_DOCUMENTS_DIR", std::nullopt);
+    const std::string h = home.path();
+    const struct {
+        std::optional<std::string> override, xdg;
+        std::string root, library, documents;
+    } cases[] = {
+        {std::nullopt, std::nullopt, h + "/.local/share/Vendrake/Kolvexer",
+         h + "/.local/share/Vendrake/Tessavar", h},
+        {std::nullopt, "/xdg/data", "/xdg/data/Vendrake/Kolvexer", "/xdg/data/Vendrake/Tessavar", h},
+        {h + "/over", "/xdg/data", h + "/over", h + "/over/Vendrake/Tessavar", h + "/over/Documents"},
+        {h + "/over", std::nullopt, h + "/over", h + "/over/Vendrake/Tessavar", h + "/over/Documents"},
+    };
+    for (const auto& c : cases) {
+        kvtest::ScopedEnv overrideEnv("KOLVEXER_DATA_DIR", c.override);
+        kvtest::ScopedEnv xdgEnv("XDG_DATA_HOME", c.xdg);
+        const std::string row =
+            c.override.value_or("no override") + ", " + c.xdg.value_or("no XDG_DATA_HOME");
+        EXPECT_EQ(dataRoot(), c.root) << row;
+        EXPECT_EQ(appDataFolder("Vendrake/Kolvexer"), c.root) << row;
+        EXPECT_EQ(appDataFolder("Vendrake/Tessavar"), c.library) << row;
+        EXPECT_EQ(documentsFolder(), c.documents) << row;
+        EXPECT_TRUE(directoryExists(documentsFolder())) << row << ": survey files can be written there";
+    }
+    ASSERT_TRUE(forceDirectories(h + "/Documents"));
+    kvtest::ScopedEnv overrideEnv("KOLVEXER_DATA_DIR", std::nullopt);
+    EXPECT_EQ(documentsFolder(), h + "/Documents");
 }
 
 TEST(ProgramFolders, ExeAndVersion) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 #include "DeviceLibrary/Logging/LogFile.h"
-#include "LogTestSupport.h"
 #include "Platform/Paths.h"
 #include "support/TestSupport.h"
 
@@ -272,6 +272,43 @@ TEST_F(LogFileTest, LinesOfConcurrentProducersAreAllWrittenInTheirOrder) {
         ++total;
     }
     EXPECT_EQ(total, PRODUCERS * LINES);
+}
+
+TEST_F(LogFileTest, IdleWriterSleepsUntilALineIsQueued) {
+    TLogFile log;
+    log.vOpen(m_path);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return content() == "+\r\n"; }));
+    const uint64_t idle = log.idleWakeups();
+    // A writer that polled would wake about twenty times meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(log.idleWakeups(), idle);
+    std::string expected = "+\r\n";
+    for (int i = 0; i < 5; ++i) {
+        log.vLogRaw("line " + std::to_string(i));
+        expected += "line " + std::to_string(i) + "\r\n";
+        ASSERT_TRUE(kvtest::waitUntil([&] { return content() == expected; })) << i;
+    }
+    EXPECT_LE(log.idleWakeups() - idle, 5u) << "at most one wake-up a line";
+    EXPECT_GE(log.idleWakeups() - idle, 1u);
+    stop(log);
+}
+
+TEST_F(LogFileTest, StoppingAnIdleWriterTakesNoFixedPause) {
+    // Ten idle writers opened and stopped one after the other: a writer that
+    // paused 100 ms at its end would need a second for them.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) {
+        TLogFile log;
+        log.vOpen(m_path);
+        log.vLogRaw("run " + std::to_string(i));
+        stop(log);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
+    std::string expected;
+    for (int i = 0; i < 10; ++i)
+        expected += "+\r\nrun " + std::to_string(i) + "\r\n-";
+    EXPECT_EQ(content(), expected) << "every line written before each stop";
 }
 
 TEST_F(LogFileTest, UnwritableFileDropsTheTextsAndStillStops) {

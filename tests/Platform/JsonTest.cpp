@@ -56,6 +56,86 @@ TEST(JsonWrite, StringEscapes) {
     EXPECT_EQ(out, "\"\\u0000\"");
 }
 
+TEST(JsonWrite, EscapesAtTheEdgesOfUnescapedRuns) {
+    const struct {
+        std::string in;
+        const char* out;
+    } cases[] = {
+        {"", R"("")"},
+        {"\"", R"("\"")"},
+        {"\"\"", R"("\"\"")"},
+        {"\"start", R"("\"start")"},
+        {"end\\", R"("end\\")"},
+        {"a\nb\tc", R"("a\nb\tc")"},
+        {"\r\n\r\n", R"("\r\n\r\n")"},
+        {std::string(300, 'x') + "\x02" + std::string(300, 'y'), nullptr}, // long runs: compared below
+        {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
+    };
+    for (const auto& c : cases) {
+        std::string out = "prefix:";
+        writeJsonString(out, c.in);
+        const std::string want =
+            "prefix:" + (c.out ? std::string(c.out)
+                               : "\"" + std::string(300, 'x') + "\\u0002" + std::string(300, 'y') + "\"");
+        EXPECT_EQ(out, want) << "input of " << c.in.size() << " bytes: " << c.in.substr(0, 20);
+    }
+}
+
+/// A document with every kind of value, nested objects and arrays, names and
+/// texts that need escapes, and duplicate names.
+void sampleMembers(JsonObject& o) {
+    o.addPair("name", "text \"quoted\"\n");
+    o.addPair("num", std::make_unique<JsonNumber>(12.5));
+    o.addPair("int", std::make_unique<JsonNumber>(int64_t{-3}));
+    o.addPair("t", std::make_unique<JsonBool>(true));
+    o.addPair("n", std::make_unique<JsonNull>());
+    auto arr = std::make_unique<JsonArray>();
+    arr->add("x").add(std::make_unique<JsonObject>()).add(std::make_unique<JsonArray>());
+    auto inner = std::make_unique<JsonObject>();
+    inner->addPair("k\\", "v");
+    arr->add(std::move(inner));
+    o.addPair("arr", std::move(arr));
+    o.addPair("name", "again");
+}
+
+TEST(JsonWrite, WriterAndStreamObjectGiveTheTreesText) {
+    JsonObject tree;
+    sampleMembers(tree);
+    const std::string want = "{\"list\":[" + tree.toString() + "," + tree.toString() + ",{}],\"last\":1}";
+
+    // The writer alone, and a stream object handed to a writer of members.
+    std::string byWriter;
+    {
+        JsonWriter w(byWriter);
+        w.beginObject();
+        w.key("list");
+        w.beginArray();
+        w.value(tree);
+        {
+            JsonStreamObject streamed(w);
+            sampleMembers(streamed);
+            EXPECT_EQ(streamed.count(), 0u) << "a stream object keeps nothing";
+        }
+        w.beginObject();
+        w.endObject();
+        w.endArray();
+        w.key("last");
+        w.number("1");
+        w.endObject();
+    }
+    EXPECT_EQ(byWriter, want);
+
+    std::string parts;
+    JsonWriter w(parts);
+    w.beginArray();
+    w.string("a\"b");
+    w.boolean(false);
+    w.null();
+    w.number("-0.5");
+    w.endArray();
+    EXPECT_EQ(parts, R"(["a\"b",false,null,-0.5])");
+}
+
 TEST(JsonParse, EscapesRoundTrip) {
     std::string all;
     for (int c = 1; c < 0x80; ++c)

@@ -88,6 +88,19 @@ TEST_F(ProfileFile, northSeekingValuesReadFromSuffixedKeysOnly) {
     EXPECT_EQ(b.dGetSPGyroMean(), 0.5);
 }
 
+TEST_F(ProfileFile, aProfileFromTheFileReplacesTheBuiltInOneOfItsName) {
+    ini.writeFloat("Default", "SPGyroMean", 0.5);
+    ini.writeFloat("Default", "NSGyroStdDevDefault", 0.75);
+    TMovementProfileSettings p;
+    p.vSetDefaults(); // the built-in "Default" is held before the file is read
+    p.vLoadProfiles(dir.path());
+    EXPECT_EQ(p.GetActiveProfile().dGetSPGyroMean(), 0.5);
+    EXPECT_EQ(p.GetActiveProfile().dGetNSGyroStdDev(), 0.75);
+    p.vSaveProfiles();
+    EXPECT_EQ(ini.readString("Default", "SPGyroMean", ""), "0.5");
+    EXPECT_EQ(ini.readString("Default", "NSGyroStdDev", ""), "0.75");
+}
+
 TEST_F(ProfileFile, saveWritesEveryProfileAndTheSelection) {
     ini.writeFloat("Old", "SPGyroMean", 0.9);
     ini.writeFloat("Fine", "SPGyroMean", 0.2);

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "DeviceLibrary/Logging/LogManager.h"
-#include "LogTestSupport.h"
+#include "support/TestSupport.h"
 #include "Platform/Clock.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Paths.h"
-#include "support/TestSupport.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ std::string shellQuoted(const std::string& path) {
 
 class LogManagerTest : public ::testing::Test {
 protected:
-    kvtest::UtcZone m_zone;
+    kvtest::ScopedTimeZone m_zone{"UTC"};
     plat::ManualClock m_clock{1000000, DAY_UNIX_MS};
     plat::ScopedClock m_scoped{m_clock};
     kvtest::TempDir m_dir;
