@@ -10,6 +10,7 @@
 // manager and may be changed by the GUI thread meanwhile: every read takes
 // the owner's lock, so a printer may be used on any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
