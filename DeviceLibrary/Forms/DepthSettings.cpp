@@ -120,8 +120,9 @@ void TDepthSettings::vBuildSetupPage() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    auto* encoderLabel = new QLabel(":Encoder", EncoderSetupTab);
-    encoderLabel->setLayoutDirection(Qt::RightToLeft);
+    // Read right to left, the caption ":Encoder" shows as "Encoder:"; the
+    // right-to-left mark makes Qt lay it out that way.
+    auto* encoderLabel = new QLabel(QString(QChar(0x200F)) + ":Encoder", EncoderSetupTab);
     encoderLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(encoderLabel, 0, 0);
     EncoderTypesComboBox = new QComboBox(EncoderSetupTab);
