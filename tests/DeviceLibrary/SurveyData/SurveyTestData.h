@@ -127,6 +127,11 @@ public:
     void vAddNS(int32_t time, double depth, double azimuth = 0, double inclination = 0) {
         nsStations[time] = logStation(slsNSStation, depth, time, azimuth, inclination);
     }
+    void vClear() {
+        sectionStations.clear();
+        nsStations.clear();
+        manualStations.clear();
+    }
     void vAddManual(int32_t number, double depth) {
         manualStations[number] = logStation(slsManual, depth, number);
     }
