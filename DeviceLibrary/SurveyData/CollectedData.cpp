@@ -378,7 +378,8 @@ void TCollectedData::vReadSurveySettingsJSON(const plat::JsonObject& obj) {
     if (text.empty() || bTryJSONTextToDouble(text, degrees)) {
         AzOffset = text;
     } else {
-        settings_notice::vLogWarning("Azimuth offset \"" + text + "\" of the survey data is no number: no offset used",
+        settings_notice::vLogWarning("Azimuth offset \"" + text +
+                                         "\" of the survey data is no number: no offset used",
                                      __FILE__, __LINE__);
         AzOffset.clear();
     }

@@ -180,7 +180,8 @@ std::pair<double, double> TContinuousSection::GetDepthRange() const {
 double TContinuousSection::dGetLength() const {
     if (!bHasMovingStations())
         return 0.0;
-    return std::fabs(m_stations.begin()->second.dGetDepthValue() - m_stations.rbegin()->second.dGetDepthValue());
+    return std::fabs(m_stations.begin()->second.dGetDepthValue() -
+                     m_stations.rbegin()->second.dGetDepthValue());
 }
 
 bool TContinuousSection::bIsInRun() const {

@@ -133,5 +133,6 @@ void TContinuousSectionCalculator::vApplyStartAzimuth(const TContinuousSection& 
     if (!section.bHasStartReference())
         station.vSetAbsoluteAz(m_data.GetLastNSStation().dGetCorrectedAzimuth());
     else
-        station.vSetAbsoluteAz(GetReferenceAttitude(section.iGetStartRefKey(), section.GetStartRefType()).Azimuth);
+        station.vSetAbsoluteAz(
+            GetReferenceAttitude(section.iGetStartRefKey(), section.GetStartRefType()).Azimuth);
 }

@@ -242,8 +242,8 @@ void TGyroToolData::vExportPackets(std::vector<std::string>& lines) const {
 
 std::string TGyroToolData::sGetProcessedLine(const TNSStation& station) {
     std::string line = station.sGetTimeText("%Y-%m-%d");
-    for (double radians : {station.dGetAzimuth(), station.dGetInclination(), station.dGetGravTF(),
-                           station.dGetGyroTF()}) {
+    for (double radians :
+         {station.dGetAzimuth(), station.dGetInclination(), station.dGetGravTF(), station.dGetGyroTF()}) {
         line += ',';
         line += sExportDegrees(radians);
     }

@@ -31,8 +31,8 @@ void vReadKeys(const plat::JsonObject& block, const char* name, TStationKeySet& 
         if (bTryReadKey(item.get(), key))
             keys.insert(key);
         else
-            settings_notice::vLogWarning(std::string("Well path selection key dropped from ") + name + ": \"" +
-                                             sReadJSONValueString(item.get()) + "\" is no number",
+            settings_notice::vLogWarning(std::string("Well path selection key dropped from ") + name +
+                                             ": \"" + sReadJSONValueString(item.get()) + "\" is no number",
                                          __FILE__, __LINE__);
     }
 }

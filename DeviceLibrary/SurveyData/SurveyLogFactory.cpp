@@ -75,7 +75,8 @@ const TSurveyLogStation& TSurveyLogFactory::GetNearerStation(const TSurveyLogSta
     return toShallower < toDeeper ? shallower : deeper;
 }
 
-const TSurveyLogStation& TSurveyLogFactory::GetNearestStation(const TDepthStationMap& candidates, double depth) {
+const TSurveyLogStation& TSurveyLogFactory::GetNearestStation(const TDepthStationMap& candidates,
+                                                              double depth) {
     if (candidates.empty())
         throw plat::EResNotFound("No stations");
     const auto next = candidates.upper_bound(depth);

@@ -23,8 +23,8 @@ void TSurveyLogTieIn::vReadJSON(const plat::JsonValue* json) {
     vSetComment(sReadJSONString("Comment", json));
     const double depth = dReadJSONDouble("Depth", json);
     vSetDepthAndCourseLength(depth, depth);
-    vSetPosition(dReadJSONDouble("North", json), dReadJSONDouble("East", json), dReadJSONDouble("TVD", json), 0.0,
-                 0.0);
+    vSetPosition(dReadJSONDouble("North", json), dReadJSONDouble("East", json), dReadJSONDouble("TVD", json),
+                 0.0, 0.0);
     vSetAzimuth(dReadJSONDouble("Azimuth", json));
     vSetInclination(dReadJSONDouble("Inclination", json));
 }

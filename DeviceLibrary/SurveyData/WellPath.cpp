@@ -176,7 +176,8 @@ void TWellPath::vDropUnknownKeys(TSurveyLog& log, const char* name) {
     if (ns.empty() && sections.empty() && manual.empty())
         return;
     log.vDeselect(ns, sections, manual);
-    settings_notice::vLogWarning(std::string("Well path ") + name + ": selection keys that name no station dropped (" +
+    settings_notice::vLogWarning(std::string("Well path ") + name +
+                                     ": selection keys that name no station dropped (" +
                                      plat::intToStr(static_cast<int64_t>(ns.size())) + " north-seeking, " +
                                      plat::intToStr(static_cast<int64_t>(sections.size())) + " section, " +
                                      plat::intToStr(static_cast<int64_t>(manual.size())) + " manual)",

@@ -19,7 +19,8 @@ TEST(ContDepthMerger, walksTheSectionAlongTheLog) {
         TContDepthMerger::TTimeDepthLog log;
         std::vector<Expect> expected; // stations at times 10, 20, 30; before: depth 1, course 2
     } cases[] = {
-        {"every time logged", {{5, 1.0}, {10, 100.0}, {20, 105.0}, {30, 112.0}},
+        {"every time logged",
+         {{5, 1.0}, {10, 100.0}, {20, 105.0}, {30, 112.0}},
          {{100.0, 100.0}, {105.0, 5.0}, {112.0, 7.0}}},
         {"gap in the log", {{10, 100.0}, {30, 130.0}}, {{100.0, 100.0}, {U, 2.0}, {130.0, 30.0}}},
         {"log ends early", {{10, 100.0}, {20, 120.0}}, {{100.0, 100.0}, {120.0, 20.0}, {1.0, 2.0}}},

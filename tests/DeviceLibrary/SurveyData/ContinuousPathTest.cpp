@@ -43,7 +43,7 @@ TEST(ContinuousPath, linkingGivesLaterSectionsTheFinalRestOfTheSectionBefore) {
     EXPECT_FALSE(path.bCalculated);
     EXPECT_FALSE(sections[1].bHasStartReference()); // the first section stays without
     EXPECT_EQ(sections[2].GetStartRefType(), crtContinuous);
-    EXPECT_EQ(sections[2].iGetStartRefKey(), 101); // section 1's start of final rest
+    EXPECT_EQ(sections[2].iGetStartRefKey(), 101);  // section 1's start of final rest
     EXPECT_FALSE(sections[4].bHasStartReference()); // section 3 does not exist
     EXPECT_EQ(sections[5].iGetStartRefKey(), 555);  // an own reference stays
 }

@@ -37,8 +37,8 @@ double dDegreesApart(double aRadians, double bDegrees) {
 /// but one). The stream's
 /// azimuth drifts by `rate` degrees a second from `driftFrom` on, relative
 /// to `drift0` degrees at that time.
-void vAddStream(TCollectedData& data, uint16_t section, int32_t start, int32_t count, double depth, double rate,
-                int32_t driftFrom, double drift0 = 0) {
+void vAddStream(TCollectedData& data, uint16_t section, int32_t start, int32_t count, double depth,
+                double rate, int32_t driftFrom, double drift0 = 0) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t t = start + i;
         const double d = depth + std::clamp(i - 1, 0, count - 3);
@@ -133,7 +133,8 @@ TEST(ContinuousSectionCalculator, aSectionThatNeverMovesIsResetAndAnchoredOnly) 
     {
         // Corrections of an earlier calculation are undone.
         TMXLock lock(data.GetDataMutex());
-        data.pGetContinuousSection(1).GetStations().begin()->second.vSetDriftCorrection(TQuaternion(0, 0, 0, 1));
+        data.pGetContinuousSection(1).GetStations().begin()->second.vSetDriftCorrection(
+            TQuaternion(0, 0, 0, 1));
     }
     vCalculate(data, {1}, true);
     for (const auto& [t, station] : stationsOf(data, 1)) {

@@ -72,7 +72,8 @@ TEST(ContinuousSection, inRunFollowsTheFirstStationsRunType) {
     const struct {
         TRunType runType;
         bool inRun;
-    } cases[] = {{rtInRun, true}, {rtInRunStar, true}, {rtOutRun, false}, {rtOutRunStar, false}, {rtBottom, false}};
+    } cases[] = {
+        {rtInRun, true}, {rtInRunStar, true}, {rtOutRun, false}, {rtOutRunStar, false}, {rtBottom, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.runType);
         TContinuousSection s = sectionWithDepths({10, 20, 30});
@@ -120,19 +121,42 @@ TEST(ContinuousSection, referencePriority) {
         TContRefType endType;
         int32_t endKey;
     } cases[] = {
-        {"both set", {{true, 10, crtNorthSeeking}, {false, 20, crtNorthSeeking}}, crtNorthSeeking, 10,
-         crtNorthSeeking, 20},
+        {"both set",
+         {{true, 10, crtNorthSeeking}, {false, 20, crtNorthSeeking}},
+         crtNorthSeeking,
+         10,
+         crtNorthSeeking,
+         20},
         {"manual start refuses north-seeking start",
-         {{true, 1, crtManual}, {true, 10, crtNorthSeeking}}, crtManual, 1, crtNone, -1},
+         {{true, 1, crtManual}, {true, 10, crtNorthSeeking}},
+         crtManual,
+         1,
+         crtNone,
+         -1},
         {"manual start refuses north-seeking end",
-         {{true, 1, crtManual}, {false, 10, crtNorthSeeking}}, crtManual, 1, crtNone, -1},
+         {{true, 1, crtManual}, {false, 10, crtNorthSeeking}},
+         crtManual,
+         1,
+         crtNone,
+         -1},
         {"end on the start's key becomes the only start",
-         {{true, 10, crtNorthSeeking}, {false, 10, crtManual}}, crtManual, 10, crtNone, -1},
+         {{true, 10, crtNorthSeeking}, {false, 10, crtManual}},
+         crtManual,
+         10,
+         crtNone,
+         -1},
         {"start on the end's key clears the end",
-         {{true, 10, crtContinuous}, {false, 20, crtContinuous}, {true, 20, crtNorthSeeking}}, crtNorthSeeking, 20,
-         crtNone, -1},
-        {"continuous start replaced by manual", {{true, 5, crtContinuous}, {true, 6, crtManual}}, crtManual, 6,
-         crtNone, -1},
+         {{true, 10, crtContinuous}, {false, 20, crtContinuous}, {true, 20, crtNorthSeeking}},
+         crtNorthSeeking,
+         20,
+         crtNone,
+         -1},
+        {"continuous start replaced by manual",
+         {{true, 5, crtContinuous}, {true, 6, crtManual}},
+         crtManual,
+         6,
+         crtNone,
+         -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -159,7 +159,8 @@ TEST(GyroToolData, exportsInTimeOrderWithAPointInEveryNumberFormat) {
     EXPECT_EQ(processed[2].substr(0, 15), ",045.00,030.00,");
     EXPECT_EQ(processed[2].substr(processed[2].size() - 11), ",Continuous");
     EXPECT_EQ(processed[3], TGyroToolData::sGetProcessedLine(data.GetNSStation(1700000000)));
-    EXPECT_EQ(processed[3].substr(0, 11), data.GetNSStation(1700000000).sGetTimeText("%Y-%m-%d").substr(0, 11));
+    EXPECT_EQ(processed[3].substr(0, 11),
+              data.GetNSStation(1700000000).sGetTimeText("%Y-%m-%d").substr(0, 11));
 
     std::vector<std::string> packets;
     data.vExportPackets(packets);

@@ -196,7 +196,7 @@ TEST(RawSurveyData, readingRebuildsAnEmptyLogFromTheStations) {
     auto obj = plat::parseJsonObject("{}");
     TRawSurveyData source;
     source.iAddNSStation(nsStation(100, 40.0));
-    source.iAddNSStation(nsStation(110)); // unset depth logs as 0
+    source.iAddNSStation(nsStation(110));                    // unset depth logs as 0
     source.vAddContinuousStation(contStation(100, 1, 39.0)); // the north-seeking station overrides
     source.vAddContinuousStation(contStation(90, 1, 38.0));
     source.vWriteJSON(*obj);
@@ -208,9 +208,9 @@ TEST(RawSurveyData, readingRebuildsAnEmptyLogFromTheStations) {
 }
 
 TEST(RawSurveyData, timeDepthElementsWithoutATimeGoUnderTimeZero) {
-    const auto obj = plat::parseJsonObject(
-        R"({"NS Stations":[],"TimeDepth":[{"Depth":"4.5"},{"Time":"x","Depth":"5.5"},)"
-        R"({"Time":"1e12","Depth":"6.5"},{"Time":"7","Depth":"8,25"}]})");
+    const auto obj =
+        plat::parseJsonObject(R"({"NS Stations":[],"TimeDepth":[{"Depth":"4.5"},{"Time":"x","Depth":"5.5"},)"
+                              R"({"Time":"1e12","Depth":"6.5"},{"Time":"7","Depth":"8,25"}]})");
     TRawSurveyData data;
     data.vReadJSON(*obj);
     EXPECT_EQ(data.GetTimeDepthLog(), (TRawSurveyData::TTimeDepthLog{{0, 6.5}, {7, 8.25}}));

@@ -176,9 +176,11 @@ TEST_F(SurveyLogFactoryTest, theDeepestNorthSeekingStationEndsTheLog) {
         double deepestContinuous;
         std::vector<Row> expected;
     } cases[] = {
-        {"a grid station less than 1 m above is dropped", 1234.0,
+        {"a grid station less than 1 m above is dropped",
+         1234.0,
          {{1204, 1001}, {1214, 1002}, {1224, 1003}, {1234.4, 50}}},
-        {"a grid station 2.4 m above stays", 1232.0,
+        {"a grid station 2.4 m above stays",
+         1232.0,
          {{1204, 1001}, {1214, 1002}, {1224, 1003}, {1232, 1004}, {1234.4, 50}}},
     };
     for (const auto& c : cases) {

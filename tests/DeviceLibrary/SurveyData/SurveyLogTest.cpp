@@ -67,8 +67,9 @@ TEST(SurveyLog, lastStationClearAndColour) {
     log.vSetColor(123);
     log.vClear();
     EXPECT_TRUE(log.bIsEmpty());
-    EXPECT_EQ(selectionText(log),
-              R"({"SelectedStations":{"SelectedNS":[],"SelectedCont":[],"SelectedManual":[],"Imported":[]}})");
+    EXPECT_EQ(
+        selectionText(log),
+        R"({"SelectedStations":{"SelectedNS":[],"SelectedCont":[],"SelectedManual":[],"Imported":[]}})");
     EXPECT_EQ(log.iGetColor(), 123u);
 }
 
@@ -82,14 +83,15 @@ TEST(SurveyLog, selectionJsonMergesIntoWhatIsHeld) {
     imported.vSetDepth(55.0);
     written.vAddImported(imported);
     const std::string text = selectionText(written);
-    EXPECT_EQ(text, R"({"SelectedStations":{"SelectedNS":["100","1700000000"],"SelectedCont":["3"],)"
-                    R"("SelectedManual":["2"],"Imported":[)" +
-                        [&] {
-                            plat::JsonObject o;
-                            imported.vWriteJSON(o);
-                            return o.toString();
-                        }() +
-                        "]}}");
+    EXPECT_EQ(
+        text, R"({"SelectedStations":{"SelectedNS":["100","1700000000"],"SelectedCont":["3"],)"
+              R"("SelectedManual":["2"],"Imported":[)" +
+                  [&] {
+                      plat::JsonObject o;
+                      imported.vWriteJSON(o);
+                      return o.toString();
+                  }() +
+                  "]}}");
 
     TSurveyLog read;
     read.vSelectNS(50);

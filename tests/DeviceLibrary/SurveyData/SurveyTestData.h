@@ -36,9 +36,9 @@ inline TNSStation nsStation(int32_t time, double depth = TBaseStation::UNSET_DEP
 
 /// A continuous station of that section whose update quaternion is
 /// Rz(azimuth) Ry(inclination) Rz(toolface).
-inline TContinuousStation contStation(int32_t time, uint16_t section, double depth = TBaseStation::UNSET_DEPTH,
-                                      double azimuth = 0, double inclination = 0, double toolface = 0,
-                                      bool valid = true) {
+inline TContinuousStation contStation(int32_t time, uint16_t section,
+                                      double depth = TBaseStation::UNSET_DEPTH, double azimuth = 0,
+                                      double inclination = 0, double toolface = 0, bool valid = true) {
     TQuaternion q;
     q.vSetFromAngles(azimuth, inclination, toolface);
     stationtest::UpdateFields f;
@@ -122,7 +122,8 @@ public:
     void vAddSection(uint16_t index, const std::vector<double>& depths) {
         auto& stations = sectionStations[index];
         for (double d : depths)
-            stations.push_back(logStation(slsContinuous, d, static_cast<int32_t>(index * 1000 + stations.size() + 1)));
+            stations.push_back(
+                logStation(slsContinuous, d, static_cast<int32_t>(index * 1000 + stations.size() + 1)));
     }
     void vAddNS(int32_t time, double depth, double azimuth = 0, double inclination = 0) {
         nsStations[time] = logStation(slsNSStation, depth, time, azimuth, inclination);

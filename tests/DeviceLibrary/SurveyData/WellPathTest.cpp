@@ -148,7 +148,8 @@ TEST(WellPath, settingsReading) {
     TWellPathSettings settings;
     settings.Color = 255;
     settings.vReadJSON(
-        plat::parseJsonObject(R"({"CalcMethod":"7","Color":"0","Name":"Well A","VertSecPlane":"0,5"})").get());
+        plat::parseJsonObject(R"({"CalcMethod":"7","Color":"0","Name":"Well A","VertSecPlane":"0,5"})")
+            .get());
     EXPECT_EQ(settings.Color, 255u); // a colour of 0 is not taken
     EXPECT_EQ(settings.CalcMethod, 7);
     EXPECT_EQ(settings.Name, "Well A");
