@@ -65,17 +65,28 @@ void TContinuousSection::vInsertStation(int32_t key, const TContinuousStation& s
     m_stations.emplace(key, station);
 }
 
-TContinuousStation TContinuousSection::GetStation(int32_t timestamp) const {
+const TContinuousStation* TContinuousSection::pFindByTimestamp(int32_t timestamp) const {
+    // Stations are normally kept under their own time; one stored under
+    // another key is still found by its time.
+    const auto it = m_stations.find(timestamp);
+    if (it != m_stations.end() && it->second.iGetTimestamp() == timestamp)
+        return &it->second;
     for (const auto& [key, station] : m_stations) {
         if (station.iGetTimestamp() == timestamp)
-            return station;
+            return &station;
     }
+    return nullptr;
+}
+
+TContinuousStation TContinuousSection::GetStation(int32_t timestamp) const {
+    if (const TContinuousStation* station = pFindByTimestamp(timestamp))
+        return *station;
     throw plat::EResNotFound("Cont Station at timestamp " + plat::intToStr(timestamp) +
                              " not found. Internal Error.");
 }
 
 bool TContinuousSection::bHasStation(int32_t timestamp) const {
-    return m_stations.count(timestamp) != 0;
+    return pFindByTimestamp(timestamp) != nullptr;
 }
 
 TContinuousStation* TContinuousSection::pFindStation(int32_t timestamp) {

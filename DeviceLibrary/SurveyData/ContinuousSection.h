@@ -40,10 +40,11 @@ public:
     void vAddStation(const TContinuousStation& station);
     void vInsertStation(int32_t key, const TContinuousStation& station);
 
-    /// A copy of the station at that time; EResNotFound when there is none.
+    /// A copy of the first station (in time order) with that timestamp;
+    /// EResNotFound when there is none.
     TContinuousStation GetStation(int32_t timestamp) const;
     bool bHasStation(int32_t timestamp) const;
-    /// The stored station at that time, or nullptr.
+    /// The station stored under that time, or nullptr.
     TContinuousStation* pFindStation(int32_t timestamp);
 
     /// Timestamp of the first station, -1 when empty.
@@ -113,6 +114,7 @@ public:
 
 private:
     bool bHasMovingStations() const;
+    const TContinuousStation* pFindByTimestamp(int32_t timestamp) const;
 
     TStationMap m_stations;
     TContRefType m_startRefType = crtNone;

@@ -18,6 +18,13 @@ std::string sExportDegrees(double radians) {
     return plat::formatFloat("000.00", radians * DEGREES_PER_RADIAN, '.');
 }
 
+template <class SectionMap> auto& sectionIn(SectionMap& sections, uint16_t index) {
+    const auto it = sections.find(index);
+    if (it == sections.end())
+        throw plat::EResNotFound("Unable to find continuous stations Index " + plat::intToStr(index));
+    return it->second;
+}
+
 void vAppend(const TTimeTextList& list, std::vector<std::string>& lines) {
     lines.reserve(lines.size() + list.size());
     for (const auto& [time, text] : list)
@@ -103,15 +110,12 @@ bool TGyroToolData::bHasContinuousSection(uint16_t index) const {
 
 TContinuousSection& TGyroToolData::pGetContinuousSection(uint16_t index) {
     TMXLock lock(*m_dataMutex);
-    const auto it = ContinuousSections.find(index);
-    if (it == ContinuousSections.end())
-        throw plat::EResNotFound("Unable to find continuous stations Index " + plat::intToStr(index));
-    return it->second;
+    return sectionIn(ContinuousSections, index);
 }
 
 TContinuousSection TGyroToolData::GetContinuousSection(uint16_t index) const {
     TMXLock lock(*m_dataMutex);
-    return const_cast<TGyroToolData*>(this)->pGetContinuousSection(index);
+    return sectionIn(ContinuousSections, index);
 }
 
 TSurveyLogStation TGyroToolData::GetSurveyLogStation(int32_t timestamp) const {
