@@ -85,6 +85,14 @@ TNSStation TGyroToolData::GetLastNSStation() const {
 
 TContinuousStation TGyroToolData::GetContinuousStation(int32_t timestamp) const {
     TMXLock lock(*m_dataMutex);
+    // Stations are kept under their own time: looking the time up in each
+    // section keeps this quick in a long survey; only a time that no section
+    // holds under its key costs a walk through the stations.
+    for (const auto& [index, section] : ContinuousSections) {
+        const auto it = section.GetStations().find(timestamp);
+        if (it != section.GetStations().end() && it->second.iGetTimestamp() == timestamp)
+            return it->second;
+    }
     for (const auto& [index, section] : ContinuousSections) {
         if (section.bHasStation(timestamp))
             return section.GetStation(timestamp);
