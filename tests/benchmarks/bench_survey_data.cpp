@@ -14,7 +14,7 @@
 
 #include "DeviceLibrary/Models/ContGyroUpdateModel.h"
 #include "DeviceLibrary/Models/GyroDataModel.h"
-#include "DeviceLibrary/Packets/Crc16.h"
+#include "DeviceLibrary/Codec/Crc16.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "Platform/Json.h"
 
