@@ -7,6 +7,7 @@
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/Support/SaveCursor.h"
 #include "DeviceLibrary/SurveyData/ContinuousSectionCalculator.h"
+#include "DeviceLibrary/SurveyData/JsonBlockSink.h"
 #include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Json.h"
@@ -352,19 +353,30 @@ TContinuousPath TCollectedData::GetCurrentPath() const {
 }
 
 void TCollectedData::vWriteJSON(plat::JsonObject& obj) const {
-    TMXLock lock(*m_dataMutex);
-    TRawSurveyData::vWriteJSON(obj);
-    WellPath.vWriteJSON(obj);
+    TJsonBlockSink sink(obj);
+    vWriteMembers(sink);
+}
 
-    auto settings = std::make_unique<plat::JsonObject>();
-    auto updates = std::make_unique<plat::JsonArray>();
-    for (const std::string& text : SettingsUpdates)
-        updates->add(text);
-    settings->addPair("SettingsUpdates", std::move(updates));
-    vWriteOffsets(*settings, "TFOffsets", TFOffsets);
-    vWriteOffsets(*settings, "IncOffsets", IncOffsets);
-    settings->addPair("AzOffset", AzOffset);
-    obj.addPair("SurveySettings", std::move(settings));
+void TCollectedData::vWriteJSON(plat::JsonWriter& writer) const {
+    TJsonBlockSink sink(writer);
+    vWriteMembers(sink);
+}
+
+void TCollectedData::vWriteMembers(TJsonBlockSink& sink) const {
+    TMXLock lock(*m_dataMutex);
+    TRawSurveyData::vWriteMembers(sink);
+    sink.vMembers([&](plat::JsonObject& obj) { WellPath.vWriteJSON(obj); });
+    sink.vMembers([&](plat::JsonObject& obj) {
+        auto settings = std::make_unique<plat::JsonObject>();
+        auto updates = std::make_unique<plat::JsonArray>();
+        for (const std::string& text : SettingsUpdates)
+            updates->add(text);
+        settings->addPair("SettingsUpdates", std::move(updates));
+        vWriteOffsets(*settings, "TFOffsets", TFOffsets);
+        vWriteOffsets(*settings, "IncOffsets", IncOffsets);
+        settings->addPair("AzOffset", AzOffset);
+        obj.addPair("SurveySettings", std::move(settings));
+    });
 }
 
 void TCollectedData::vReadSurveySettingsJSON(const plat::JsonObject& obj) {

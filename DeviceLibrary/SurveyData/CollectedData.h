@@ -86,12 +86,17 @@ public:
 
     /// The raw survey data's keys, "WellPath", then "SurveySettings".
     void vWriteJSON(plat::JsonObject& obj) const;
+    /// The same members, written into the object the writer has open, the
+    /// station arrays station by station: the survey data file of a long
+    /// survey is written this way without its tree.
+    void vWriteJSON(plat::JsonWriter& writer) const;
     /// Adds what the block holds to what is held; recomputes nothing but the
     /// well path. A block of the older layout (a "WellPath" without a planned
     /// log) is refused before anything is read: EOldStyleDataFile.
     void vReadJSON(const plat::JsonObject& obj);
 
 private:
+    void vWriteMembers(TJsonBlockSink& sink) const;
     void vRecalculateLocked(bool full);
     void vResetWellPathLocked();
     void vBuildContinuousPaths();

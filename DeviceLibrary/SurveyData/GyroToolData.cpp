@@ -3,6 +3,7 @@
 #include "DeviceLibrary/Models/GyroDataModel.h"
 #include "DeviceLibrary/Models/NSProcessedData.h"
 #include "DeviceLibrary/Support/MXLock.h"
+#include "DeviceLibrary/SurveyData/JsonBlockSink.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Json.h"
 #include "Platform/Mutex.h"
@@ -188,32 +189,38 @@ size_t TGyroToolData::iGetNSStationCount() const {
 }
 
 void TGyroToolData::vWriteJSON(plat::JsonObject& obj) const {
+    TJsonBlockSink sink(obj);
+    vWriteMembers(sink);
+}
+
+void TGyroToolData::vWriteJSON(plat::JsonWriter& writer) const {
+    TJsonBlockSink sink(writer);
+    vWriteMembers(sink);
+}
+
+void TGyroToolData::vWriteMembers(TJsonBlockSink& sink) const {
     TMXLock lock(*m_dataMutex);
-    auto ns = std::make_unique<plat::JsonArray>();
-    for (const auto& [time, station] : NSStations) {
-        auto item = std::make_unique<plat::JsonObject>();
-        station.vWriteJSON(*item);
-        ns->add(std::move(item));
+    auto writeStation = [](const auto& entry, plat::JsonObject& obj) { entry.second.vWriteJSON(obj); };
+    sink.vObjectArray("NS Stations", NSStations.begin(), NSStations.end(), writeStation);
+
+    // One flat array: the sections in index order, each in time order.
+    std::vector<const TContinuousStation*> continuous;
+    for (const auto& [index, section] : ContinuousSections) {
+        for (const auto& [time, station] : section.GetStations())
+            continuous.push_back(&station);
     }
-    obj.addPair("NS Stations", std::move(ns));
+    sink.vObjectArray(
+        "ContinuousStations", continuous.begin(), continuous.end(),
+        [](const TContinuousStation* station, plat::JsonObject& obj) { station->vWriteJSON(obj); });
 
-    auto continuous = std::make_unique<plat::JsonArray>();
-    for (const auto& [index, section] : ContinuousSections)
-        section.vWriteJSON(*continuous);
-    obj.addPair("ContinuousStations", std::move(continuous));
-
-    auto references = std::make_unique<plat::JsonArray>();
-    for (const auto& [time, station] : ContReferences)
-        station.vAddToJSONArray(*references);
-    obj.addPair("ContinuousReferences", std::move(references));
+    sink.vObjectArray("ContinuousReferences", ContReferences.begin(), ContReferences.end(), writeStation);
 
     // This system keeps no survey-parameter packets of its own: both keys
     // list the system-information packets.
     for (const char* key : {"SystemInfo", "SurveyParams"}) {
-        auto packets = std::make_unique<plat::JsonArray>();
-        for (const auto& [time, model] : SystemInfo)
-            packets->add(model.sGetPacketHex());
-        obj.addPair(key, std::move(packets));
+        sink.vStringArray(
+            key, SystemInfo.begin(), SystemInfo.end(),
+            [](const auto& entry) -> const std::string& { return entry.second.sGetPacketHex(); });
     }
 }
 

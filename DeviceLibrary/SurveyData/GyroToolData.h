@@ -26,9 +26,12 @@
 
 class TMutex;
 
+class TJsonBlockSink;
+
 namespace plat {
 class JsonObject;
-}
+class JsonWriter;
+} // namespace plat
 
 class TGyroToolData {
 public:
@@ -98,6 +101,8 @@ public:
     /// Adds "NS Stations", "ContinuousStations", "ContinuousReferences",
     /// "SystemInfo" and "SurveyParams" (the latter two the same list).
     void vWriteJSON(plat::JsonObject& obj) const;
+    /// The same members, written into the object the writer has open.
+    void vWriteJSON(plat::JsonWriter& writer) const;
     /// Adds the stations of "NS Stations" (or the older "Raw Stations"),
     /// "ContinuousStations" and "ContinuousReferences" to what is held;
     /// nothing at all when neither station key is present.
@@ -113,6 +118,8 @@ public:
     static std::string sGetProcessedLine(const TNSStation& station);
 
 protected:
+    void vWriteMembers(TJsonBlockSink& sink) const;
+
     std::unique_ptr<TMutex> m_dataMutex;
     TNSStationMap NSStations;
     TContReferenceMap ContReferences;

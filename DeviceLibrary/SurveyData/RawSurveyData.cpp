@@ -5,6 +5,7 @@
 
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/SurveyData/ContDepthMerger.h"
+#include "DeviceLibrary/SurveyData/JsonBlockSink.h"
 #include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Json.h"
@@ -249,33 +250,26 @@ TReferencePoint TRawSurveyData::GetLastPoint() const {
 }
 
 void TRawSurveyData::vWriteJSON(plat::JsonObject& obj) const {
+    TJsonBlockSink sink(obj);
+    vWriteMembers(sink);
+}
+
+void TRawSurveyData::vWriteJSON(plat::JsonWriter& writer) const {
+    TJsonBlockSink sink(writer);
+    vWriteMembers(sink);
+}
+
+void TRawSurveyData::vWriteMembers(TJsonBlockSink& sink) const {
     TMXLock lock(*m_dataMutex);
-    TGyroToolData::vWriteJSON(obj);
-
-    auto memory = std::make_unique<plat::JsonArray>();
-    for (auto it = MemoryStations.rbegin(); it != MemoryStations.rend(); ++it) {
-        auto item = std::make_unique<plat::JsonObject>();
-        it->second.vWriteJSON(*item);
-        memory->add(std::move(item));
-    }
-    obj.addPair("Memory Stations", std::move(memory));
-
-    auto log = std::make_unique<plat::JsonArray>();
-    for (const auto& [time, depth] : TimeDepthLog) {
-        auto item = std::make_unique<plat::JsonObject>();
-        vAddJSONInt(*item, "Time", time);
-        vAddJSONReal(*item, "Depth", depth);
-        log->add(std::move(item));
-    }
-    obj.addPair("TimeDepth", std::move(log));
-
-    auto manual = std::make_unique<plat::JsonArray>();
-    for (auto it = ManualStations.rbegin(); it != ManualStations.rend(); ++it) {
-        auto item = std::make_unique<plat::JsonObject>();
-        it->second.vWriteJSON(*item);
-        manual->add(std::move(item));
-    }
-    obj.addPair("ManualStations", std::move(manual));
+    TGyroToolData::vWriteMembers(sink);
+    auto writeStation = [](const auto& entry, plat::JsonObject& obj) { entry.second.vWriteJSON(obj); };
+    sink.vObjectArray("Memory Stations", MemoryStations.rbegin(), MemoryStations.rend(), writeStation);
+    sink.vObjectArray("TimeDepth", TimeDepthLog.begin(), TimeDepthLog.end(),
+                      [](const auto& entry, plat::JsonObject& obj) {
+                          vAddJSONInt(obj, "Time", entry.first);
+                          vAddJSONReal(obj, "Depth", entry.second);
+                      });
+    sink.vObjectArray("ManualStations", ManualStations.rbegin(), ManualStations.rend(), writeStation);
 }
 
 void TRawSurveyData::vReadMemoryStationsJSON(const plat::JsonObject& obj) {

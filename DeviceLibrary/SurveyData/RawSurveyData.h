@@ -94,11 +94,15 @@ public:
     /// The gyro tool data's keys, then "Memory Stations" (newest first),
     /// "TimeDepth" (oldest first) and "ManualStations" (highest number first).
     void vWriteJSON(plat::JsonObject& obj) const;
+    /// The same members, written into the object the writer has open.
+    void vWriteJSON(plat::JsonWriter& writer) const;
     /// Adds what the block holds to what is held; rebuilds the log from the
     /// stations when it is still empty. Recomputes no depth.
     void vReadJSON(const plat::JsonObject& obj);
 
 protected:
+    void vWriteMembers(TJsonBlockSink& sink) const;
+
     TTimeDepthLog TimeDepthLog;
     TMemoryStationMap MemoryStations;
     TManualStationMap ManualStations;

@@ -1,5 +1,6 @@
 // Cost of the survey data against its size: writing the survey data file
-// (the JSON block, its text and the file) and the full recalculation that
+// (the JSON block streamed into its text, or through its tree, and the file)
+// and the full recalculation that
 // follows every measurement (depths, offsets, well path), and the reference
 // assignment with the path correction of a continuous survey. Surveys of
 // 1,000 to 10,000 stations: every tenth a north-seeking station, the others
@@ -83,29 +84,36 @@ std::unique_ptr<TCollectedData> survey(int64_t stations) {
     return data;
 }
 
+void vWriteFile(const std::string& text) {
+    std::FILE* file = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+/// The survey data file as it should be written: the block streamed into
+/// its text station by station, then the file.
 void BM_SurveyFileWrite(benchmark::State& state) {
     const auto data = survey(state.range(0));
-    size_t bytes = 0;
+    std::string text;
     for (auto _ : state) {
-        plat::JsonObject root;
-        data->vWriteJSON(root);
-        const std::string text = root.toString();
-        std::FILE* file = std::tmpfile();
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-        bytes = text.size();
+        text.clear();
+        plat::JsonWriter writer(text);
+        writer.beginObject();
+        data->vWriteJSON(writer);
+        writer.endObject();
+        vWriteFile(text);
     }
-    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
     state.SetComplexityN(state.range(0));
 }
 
-/// The block alone, without its text: what the survey data itself costs.
-void BM_SurveyJsonBlock(benchmark::State& state) {
+/// The same file through the JSON tree of the block, for comparison.
+void BM_SurveyFileWriteThroughTree(benchmark::State& state) {
     const auto data = survey(state.range(0));
     for (auto _ : state) {
         plat::JsonObject root;
         data->vWriteJSON(root);
-        benchmark::DoNotOptimize(root.count());
+        vWriteFile(root.toString());
     }
     state.SetComplexityN(state.range(0));
 }
@@ -131,7 +139,12 @@ void BM_ReferencesAndPaths(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_SurveyFileWrite)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_SurveyJsonBlock)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_SurveyFileWriteThroughTree)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(BM_FullRecalculation)
     ->Arg(1000)
     ->Arg(3000)

@@ -357,6 +357,14 @@ TEST(CollectedData, surveyBlockRoundTripsKeyForKeyAndByteForByte) {
     ASSERT_FALSE(data.GetWellPath().GetInLog().bIsEmpty());
 
     const std::string written = jsonText(data);
+    // Streamed into a writer, the block is the same text.
+    std::string streamed;
+    plat::JsonWriter writer(streamed);
+    writer.beginObject();
+    data.vWriteJSON(writer);
+    writer.endObject();
+    EXPECT_EQ(streamed, written);
+
     TCollectedData copy;
     vRead(copy, written);
     const std::string again = jsonText(copy);
@@ -475,9 +483,17 @@ TEST(CollectedDataThreads, depthPointsStationsAndFileWritingAtOnce) {
     std::thread writer([&] {
         int rounds = 0;
         while (!toolDone || rounds < 2) {
-            plat::JsonObject obj;
-            data.vWriteJSON(obj);
-            lastText = obj.toString();
+            if (rounds % 2 == 0) {
+                plat::JsonObject obj;
+                data.vWriteJSON(obj);
+                lastText = obj.toString();
+            } else {
+                lastText.clear();
+                plat::JsonWriter streamed(lastText);
+                streamed.beginObject();
+                data.vWriteJSON(streamed);
+                streamed.endObject();
+            }
             inLogSeen = std::max(inLogSeen, data.GetWellPath().GetInLog().GetStations().size());
             comparisons += data.GetWellPath().dGetRunComparison() != TWellPath::RUNS_EMPTY;
             ++rounds;
