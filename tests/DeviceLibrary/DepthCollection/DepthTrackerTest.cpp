@@ -14,6 +14,8 @@
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
 #include "DeviceLibrary/DepthCollection/ManualDepth.h"
 #include "DeviceLibrary/DepthCollection/TestEncoder.h"
+#include "DeviceLibrary/SurveyData/CollectedData.h"
+#include "DeviceLibrary/SurveyData/NSStation.h"
 #include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Hardware/FakeDeviceMonitor.h"
@@ -265,6 +267,58 @@ TEST(DepthTrackerTest, serialPortArrivalAndRemoval_refreshTheSerialEncodersPortL
     rig.monitor->remove("COM41");
     EXPECT_FALSE(listed("COM41"));
     EXPECT_EQ(changes, 2);
+}
+
+TEST(DepthTrackerTest,
+     surveyStartAndStop_driveCollection_intoTheSurveysTimeDepthLog_andAStationGetsTheDepthAtItsTime) {
+    plat::ManualClock clock;
+    plat::ScopedClock scopedClock(clock);
+    kvtest::TempDir dir;
+    TCollectedData data;
+    depthtest::FakeDisplay display;
+    depthtest::ProgressLines progress;
+    auto tracker = std::make_unique<TDepthTracker>(dir.path(), data, display, progress.view,
+                                                   std::make_unique<plat::FakeDeviceMonitor>());
+    tracker->vLoadSettings();
+    ASSERT_TRUE(tracker->bConnect("TestEncoder", ""));
+    tracker->vRestartTestEncoder(); // the cable moves
+
+    // Survey start: tracking on. Points reach the log only while the survey
+    // data records, which a measurement start switches on.
+    tracker->vStartTracking();
+    tracker->vUpdateViews();
+    const int64_t startedAt = clock.nowMs();
+    ASSERT_TRUE(kvtest::serveUntil([&] { return clock.nowMs() > startedAt + 1200; }));
+    EXPECT_TRUE(data.GetTimeDepthLog().empty()) << "not recording yet";
+
+    data.vSetRecording(true);
+    ASSERT_TRUE(kvtest::serveUntil([&] { return data.GetTimeDepthLog().size() >= 4; }));
+    const auto log = data.GetTimeDepthLog();
+    double previous = -1.0;
+    for (const auto& [time, depth] : log) {
+        EXPECT_GT(depth, previous) << "at " << time << ": the simulated cable runs in";
+        previous = depth;
+    }
+
+    // A station taken at a logged second gets the depth logged then.
+    const auto [stationTime, loggedDepth] = *std::next(log.begin());
+    TNSStation station;
+    station.vSetTimestamp(stationTime);
+    data.iAddNSStation(station);
+    data.vRecalculateStationDepths();
+    EXPECT_DOUBLE_EQ(data.GetNSStation(stationTime).dGetDepth(), loggedDepth);
+    EXPECT_DOUBLE_EQ(tracker->dGetDepthAtTime(stationTime), loggedDepth);
+    EXPECT_DOUBLE_EQ(tracker->dGetMeasurementDepth(), data.lastPoint().depth);
+
+    // Survey stop: tracking off, then recording off; the log stays as it is.
+    tracker->vStopTracking();
+    data.vSetRecording(false);
+    const size_t logged = data.GetTimeDepthLog().size();
+    const int64_t stoppedAt = clock.nowMs();
+    ASSERT_TRUE(kvtest::serveUntil([&] { return clock.nowMs() > stoppedAt + 1200; }));
+    EXPECT_EQ(data.GetTimeDepthLog().size(), logged);
+    EXPECT_FALSE(tracker->bIsTracking());
+    tracker.reset();
 }
 
 } // namespace
