@@ -1,6 +1,8 @@
 #include "Platform/Hardware/DeviceMonitor.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <libudev.h>
 #include <mutex>
 #include <poll.h>
@@ -8,7 +10,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "Platform/Clock.h"
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Hardware/PortNames.h"
 #include "Platform/Hardware/SerialPortList.h"
@@ -72,6 +73,11 @@ public:
 
     void Terminate() override {
         TThread::Terminate();
+        {
+            std::lock_guard<std::mutex> lock(m_stopMutex);
+            m_stop = true;
+        }
+        m_stopCv.notify_all();
         if (m_wakeFd >= 0) {
             const uint64_t one = 1;
             [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
@@ -111,13 +117,15 @@ private:
     }
 
     void pollList() {
-        constexpr uint32_t STEP_MS = 50;
         while (!Terminated()) {
-            const int64_t due = clock().nowMs() + m_pollMs;
-            while (!Terminated() && clock().nowMs() < due)
-                clock().sleepMs(STEP_MS);
-            if (Terminated())
-                break;
+            {
+                // Real time, not the injectable clock: the period needs no
+                // shortening in tests, and a monitor left running must not
+                // move a test's virtual time.
+                std::unique_lock<std::mutex> lock(m_stopMutex);
+                if (m_stopCv.wait_for(lock, std::chrono::milliseconds(m_pollMs), [this] { return m_stop; }))
+                    break;
+            }
             const auto list = m_lister();
             const std::set<std::string> now(list.begin(), list.end());
             for (const auto& name : m_known)
@@ -137,6 +145,9 @@ private:
     udev* m_udev = nullptr;
     udev_monitor* m_monitor = nullptr;
     std::set<std::string> m_known;
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCv;
+    bool m_stop = false;
 };
 
 void DeviceMonitor::postChange(const std::shared_ptr<Shared>& shared, bool arrived, const std::string& name) {

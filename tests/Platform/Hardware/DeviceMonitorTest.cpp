@@ -1,13 +1,14 @@
 // The device monitor's port-list comparison: ports that come and go are
 // reported by name on the GUI thread, the ports present at the start are
-// not, and a stopped monitor reports nothing. Test clock.
+// not, and a stopped monitor reports nothing. A short real-time period.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
-#include "Platform/Clock.h"
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Hardware/DeviceMonitor.h"
 #include "support/TestSupport.h"
@@ -48,12 +49,10 @@ struct Events {
 };
 
 TEST(DeviceMonitorTest, polling_reportsPortsThatComeAndGo_notThosePresentAtTheStart) {
-    plat::ManualClock clock;
-    plat::ScopedClock scoped(clock);
     PortList ports({"COM1", "COM3"});
     Events events;
     plat::DeviceMonitor monitor(
-        plat::DeviceMonitor::Mode::Polling, [&] { return ports.get(); }, 1000);
+        plat::DeviceMonitor::Mode::Polling, [&] { return ports.get(); }, 10);
     monitor.setHandlers([&](const std::string& n) { events.arrival(n); },
                         [&](const std::string& n) { events.removal(n); });
     monitor.start();
@@ -68,18 +67,19 @@ TEST(DeviceMonitorTest, polling_reportsPortsThatComeAndGo_notThosePresentAtTheSt
 
     // The list is compared once a period, not continuously.
     const int reads = ports.reads();
-    const int64_t from = clock.nowMs();
-    ASSERT_TRUE(kvtest::serveUntil([&] { return clock.nowMs() >= from + 3000; }));
-    EXPECT_LE(ports.reads() - reads, 4);
+    const auto from = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from)
+            .count();
+    EXPECT_LE(ports.reads() - reads, elapsed / 10 + 2);
 }
 
 TEST(DeviceMonitorTest, stopped_reportsNothingMore_evenWhatWasAlreadyOnItsWay) {
-    plat::ManualClock clock;
-    plat::ScopedClock scoped(clock);
     PortList ports({});
     Events events;
     plat::DeviceMonitor monitor(
-        plat::DeviceMonitor::Mode::Polling, [&] { return ports.get(); }, 100);
+        plat::DeviceMonitor::Mode::Polling, [&] { return ports.get(); }, 5);
     monitor.setHandlers([&](const std::string& n) { events.arrival(n); },
                         [&](const std::string& n) { events.removal(n); });
     monitor.start();
