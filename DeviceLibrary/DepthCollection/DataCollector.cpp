@@ -147,10 +147,17 @@ void TDataCollector::Execute() {
         first = false;
         lastRound = plat::clock().nowMs();
         TActiveEncoder* active = m_encoder.load();
-        if (active && m_collecting.load())
-            vCollectOnePoint(*active);
-        else
+        if (!active || !m_collecting.load()) {
             plat::clock().sleepMs(IDLE_MS);
+            continue;
+        }
+        try {
+            vCollectOnePoint(*active);
+        } catch (const std::exception& e) {
+            // Storing or showing a point failed (not the read): the round is
+            // lost, the thread goes on.
+            vLog(std::string("Depth point not stored: ") + e.what());
+        }
     }
     if (TActiveEncoder* active = m_encoder.load()) {
         try {

@@ -195,6 +195,38 @@ TEST(DataCollectorTest, encoderReplacedUnderARead_theRoundIsSkippedAndCollecting
     EXPECT_TRUE(rig.serveUntil([&] { return first.expired(); })) << "freed once the round let go";
 }
 
+/// A storage whose first store fails, as a full disk or a broken record
+/// would make it.
+class StorageFailingOnce : public depthtest::FakeStorage {
+public:
+    void vAddDepthPoint(const TDepthPoint& point) override {
+        if (!m_failed.exchange(true))
+            throw plat::EInOutError("store failed");
+        FakeStorage::vAddDepthPoint(point);
+    }
+
+private:
+    std::atomic<bool> m_failed{false};
+};
+
+TEST(DataCollectorTest, storeThatFails_losesThatRoundOnly_theThreadGoesOn) {
+    plat::ManualClock clock;
+    plat::ScopedClock scoped(clock);
+    StorageFailingOnce storage;
+    depthtest::ProgressLines progress;
+    TActiveEncoder active("");
+    active.vInstallEncoder(std::make_shared<ScriptedEncoder>());
+    TDataCollector collector(storage, progress.view);
+    collector.vSetActiveEncoder(&active);
+    collector.Start();
+    collector.vStartCollecting();
+    ASSERT_TRUE(kvtest::serveUntil([&] { return storage.count() >= 2; }));
+    EXPECT_DOUBLE_EQ(storage.points().front().depth, 2.0) << "the first point was lost";
+    EXPECT_TRUE(collector.bIsCollecting());
+    collector.Terminate();
+    collector.WaitFor();
+}
+
 TEST(DataCollectorTest, readPointNow_readsWithoutStoring_andSaysWhenNotConnected) {
     CollectorRig rig;
     EXPECT_TRUE(rig.collector->bReadPointNow());
