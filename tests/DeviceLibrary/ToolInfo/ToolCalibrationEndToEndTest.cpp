@@ -4,7 +4,8 @@
 // connect reads the digest and the calibration and keeps the tool cache; a
 // second connect takes the calibration from the cache; a newer calibration
 // file is offered for upload and reaches the tool; a gyro packet of a known
-// orientation becomes a station with those angles.
+// orientation becomes a station with those angles, and the survey data file
+// is on disk after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,17 +16,21 @@
 #include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/Data/DataProcessor.h"
+#include "DeviceLibrary/Data/JsonDataFile.h"
+#include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
 #include "DeviceLibrary/Logging/LogManager.h"
 #include "DeviceLibrary/Models/GyroDataModel.h"
 #include "DeviceLibrary/Packets/DigestHeaderPacket.h"
+#include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "DeviceLibrary/ToolInfo/ToolCache.h"
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Hardware/PortNames.h"
+#include "Platform/Json.h"
 #include "Platform/Paths.h"
 #include "Platform/Text.h"
 #include "support/TestSupport.h"
@@ -183,7 +188,7 @@ TEST_P(ToolCalibrationEndToEndTest, connectReadsOrTakesTheCachedCalibrationAndUp
     }
 }
 
-TEST_P(ToolCalibrationEndToEndTest, aGyroPacketOfAKnownOrientationBecomesItsStation) {
+TEST_P(ToolCalibrationEndToEndTest, aGyroPacketOfAKnownOrientationBecomesAStationInTheSurveyFile) {
     auto c = m_line->tool.config();
     c.orientation = {120 * DEG, 35 * DEG, 40 * DEG};
     c.latitude = 0.9;
@@ -204,6 +209,26 @@ TEST_P(ToolCalibrationEndToEndTest, aGyroPacketOfAKnownOrientationBecomesItsStat
     EXPECT_LT(std::fabs(std::remainder(station.dGetGravTF() - e.gravityToolFace, 2 * PI)), 1e-5);
     EXPECT_LT(std::fabs(std::remainder(station.dGetGyroTF() - e.gyroToolFace, 2 * PI)) / DEG, 0.05);
     EXPECT_TRUE(station.bIsDataValid());
+
+    // The survey data file after the station.
+    TCollectedData data;
+    data.iAddNSStation(station);
+    settings.OptionSettings->vSetSurveyDataDirectory(m_data.path());
+    ASSERT_TRUE(settings.OptionSettings->bSetSurveyName("Check"));
+    TJsonDataFile(data, settings, tool).vSave();
+    const auto root = plat::parseJsonObject(kvtest::readAll(m_data.file("Check.qzd")));
+    ASSERT_TRUE(root);
+    const size_t n = root->count();
+    ASSERT_GE(n, 4u);
+    EXPECT_EQ(root->nameAt(0), "NS Stations");
+    EXPECT_EQ(root->nameAt(n - 3), "Settings");
+    EXPECT_EQ(root->nameAt(n - 2), "ToolInfo");
+    EXPECT_EQ(root->nameAt(n - 1), "Calibration");
+    EXPECT_EQ(root->getObject("ToolInfo")->get("Serial")->value(), kSerial);
+    EXPECT_EQ(root->getObject("Calibration")->get("Serial Number")->value(), kSerial);
+    EXPECT_EQ(root->getObject("Calibration")->get("Data")->value().size(), 6558u);
+    const TNSStation back(root->getArray("NS Stations")->get(0));
+    EXPECT_NEAR(back.dGetAzimuth(), station.dGetAzimuth(), 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ToolCalibrationEndToEndTest,
