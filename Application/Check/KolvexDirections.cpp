@@ -266,7 +266,11 @@ void TKolvexDirections::vLoadCheckFile(const std::string& path) {
     } catch (const std::exception& e) {
         throw ECheckFileError("Directions not readable in " + path + ": " + e.what());
     }
-    m_collectedData.vReadJSON(*root);
+    try {
+        m_collectedData.vReadJSON(*root);
+    } catch (const std::exception& e) {
+        throw ECheckFileError("Survey data not readable in " + path + ": " + e.what());
+    }
     if (hasDirections)
         m_directions = std::move(directions);
     m_settings.bReadJson(*root);

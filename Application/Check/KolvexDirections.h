@@ -137,10 +137,9 @@ public:
     static void vWriteCheckFileText(const std::string& path, const std::string& text);
     /// Reads a check data (or directions) file: the collected survey data
     /// are added to what is held, the directions replace the list and the
-    /// settings are applied. A file that cannot be read, does not parse, or
-    /// whose directions do not read raises ECheckFileError and changes
-    /// nothing; an older survey layout is refused by the survey data before
-    /// anything is read (its error passes on).
+    /// settings are applied. A file that cannot be read, does not parse,
+    /// whose directions do not read or whose survey data are of the older
+    /// layout raises ECheckFileError and changes nothing.
     void vLoadCheckFile(const std::string& path);
 
     /// [Directions] "Default" := {"Directions":{...}} as one line.

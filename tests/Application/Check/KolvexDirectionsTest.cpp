@@ -246,6 +246,8 @@ TEST(KolvexDirections, aFileThatDoesNotReadIsRefusedAndChangesNothing) {
     const std::string include = "\"Include\":[";
     badInclude.insert(badInclude.find(include) + include.size(), "\"x\",");
     ASSERT_NE(plat::parseJson(badInclude), nullptr);
+    std::string olderLayout = good;
+    olderLayout.replace(olderLayout.find("\"PlannedLog\""), 12, "\"OtherLog\"");
 
     struct Case {
         const char* name;
@@ -257,6 +259,7 @@ TEST(KolvexDirections, aFileThatDoesNotReadIsRefusedAndChangesNothing) {
         {"empty file", ""},
         {"not an object", "[1,2,3]"},
         {"directions that do not read", badInclude},
+        {"survey data of the older layout", olderLayout},
     };
     for (const Case& c : cases) {
         Check target;
