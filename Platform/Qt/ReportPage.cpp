@@ -50,7 +50,8 @@ QString qs(const std::string& s) {
 
 QFont font(double points, bool bold) {
     QFont f(FONT_FAMILY);
-    f.setStyleHint(QFont::SansSerif);
+    // No ligatures: the PDF's text must read (and be found) as written.
+    f.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
