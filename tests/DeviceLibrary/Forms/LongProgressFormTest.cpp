@@ -258,7 +258,7 @@ TEST(LongProgressForm, stopEscAndClose_endAWorkerBlockedInALinkReadWithin250ms) 
             model.vAddNote("Waiting for response.", 60);
             reading = true;
             try {
-                conn.vRxExpectChar('>', 60000);
+                conn.vRxExpectChar('>', 5000);
             } catch (const EConnCancelOverride& e) {
                 endedAt = SteadyTime::now();
                 error = e.what();
