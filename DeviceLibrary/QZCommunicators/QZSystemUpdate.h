@@ -10,6 +10,6 @@ class TQZSystemUpdate : public TSystemInfoPacket {
 public:
     /// Up to `tries` reads of the packet; when one arrives, the four values
     /// go to the tool record and the result is true. False with nothing
-    /// stored otherwise.
+    /// stored otherwise; link errors (a silent tool) pass on, nothing stored.
     bool bUpdate(ICommunicator* comm, TQZToolInfo& tool, int tries);
 };

@@ -12,9 +12,10 @@ class TSettingsUpdater : public TSurveyParamsPacket {
 public:
     /// Filter code, bin counts, data acceptance and flip count (the first
     /// refusal ends with false), the two debug flags (results not tested;
-    /// recorded as last sent), then the read-back. False when the packet
-    /// does not come (the tool's parameters are then left as they were);
-    /// otherwise whether the tool now runs with the effective settings.
+    /// recorded as last sent), then the read-back. False when no good packet
+    /// comes back (the tool's parameters are then left as they were; a
+    /// silent tool raises the link's error); otherwise whether the tool now
+    /// runs with the effective settings.
     bool bUpdate(ICommunicator* comm, TSettingsManager& settings);
     /// Records the values of the packet read last as the tool's parameters
     /// (an unknown filter code stays unknown, so they do not count as

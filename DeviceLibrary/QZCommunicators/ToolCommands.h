@@ -13,5 +13,6 @@ class TQZState;
 void vSendStartSurvey(ICommunicator* comm, bool wireline);
 
 /// Resets the program's tool state, then the tool to its terminal, and says
-/// which of the two answered.
+/// whether the tool answered (a tool that stays silent is reported, not
+/// raised; a cancel or a closed link passes on).
 void vResetToolAndState(ICommunicator* comm, TQZState& tool, TProgressView* view);
