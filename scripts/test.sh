@@ -16,10 +16,28 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=address
 if cmake --build build-asan --target help | grep -q '^test_dl_packets:'; then
   cmake --build build-asan -j "$jobs" --target test_dl_packets
 fi
+# The threaded suites (log writers, survey data shared by the tool thread,
+# the depth collector and the GUI) also run under ThreadSanitizer. Qt is not
+# needed there, so nothing needs suppressing.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread \
+      -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF
+tsan_targets=()
+for t in test_dl_support test_dl_survey; do
+  if cmake --build build-tsan --target help | grep -q "^$t:"; then
+    tsan_targets+=("$t")
+  fi
+done
+if [ ${#tsan_targets[@]} -gt 0 ]; then
+  cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+fi
 status=0
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || status=$?
 if [ -x build-asan/tests/test_dl_packets ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
     ./build-asan/tests/test_dl_packets --gtest_brief=1 || status=$?
 fi
+for t in "${tsan_targets[@]}"; do
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    "./build-tsan/tests/$t" --gtest_brief=1 || status=$?
+done
 exit $status
