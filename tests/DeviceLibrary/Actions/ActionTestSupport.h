@@ -41,7 +41,8 @@ struct Trace {
 /// How a recording action behaves when it runs.
 struct Behaviour {
     bool canExecute = true;
-    std::function<void()> body; ///< may throw, block or wait
+    std::function<void()> body;            ///< may throw, block or wait
+    std::function<void(ICommAction&)> act; ///< then this, given the running action
 };
 
 /// A recording action; each Kind is a class of its own, as the queue's
@@ -66,6 +67,8 @@ public:
         m_trace->ran(m_name, m_serial);
         if (m_behaviour.body)
             m_behaviour.body();
+        if (m_behaviour.act)
+            m_behaviour.act(*this);
     }
     bool bCanExecute(TQZTool*, TProgressView*) override { return m_behaviour.canExecute; }
     ICommAction* pClone() const override { return new FakeAction(*this); }
