@@ -15,7 +15,7 @@ class TCollectedData;
 class TConnectionManager;
 class TDepthTracker;
 class TProgressView;
-class TQZThreadPresenter;
+class TQZToolThread;
 class TQZTool;
 class TSettingsManager;
 
@@ -67,6 +67,6 @@ public:
     virtual TAction pStopWirelineMeasurement(TLink comm, TProgressView& view, TQZTool* tool) = 0;
     virtual TAction pLastGyroData(TLink comm, TQZTool* tool, IGyroToolPresenter& controller,
                                   TProgressView& view) = 0;
-    virtual TAction pReadNSMeasurement(TLink comm, TProgressView& view, TQZThreadPresenter& toolThread,
+    virtual TAction pReadNSMeasurement(TLink comm, TProgressView& view, TQZToolThread& toolThread,
                                        IGyroToolPresenter& controller, TQZTool* tool) = 0;
 };

@@ -40,6 +40,9 @@ struct Trace {
 
 /// How a recording action behaves when it runs.
 struct Behaviour {
+    Behaviour() = default;
+    Behaviour(bool can, std::function<void()> b = {}, std::function<void(ICommAction&)> a = {})
+        : canExecute(can), body(std::move(b)), act(std::move(a)) {}
     bool canExecute = true;
     std::function<void()> body;            ///< may throw, block or wait
     std::function<void(ICommAction&)> act; ///< then this, given the running action
@@ -130,7 +133,7 @@ public:
     TAction pStopWirelineMeasurement(TLink comm, TProgressView& view, TQZTool* tool) override;
     TAction pLastGyroData(TLink comm, TQZTool* tool, IGyroToolPresenter& controller,
                           TProgressView& view) override;
-    TAction pReadNSMeasurement(TLink comm, TProgressView& view, TQZThreadPresenter& toolThread,
+    TAction pReadNSMeasurement(TLink comm, TProgressView& view, TQZToolThread& toolThread,
                                IGyroToolPresenter& controller, TQZTool* tool) override;
 
 private:
