@@ -15,12 +15,15 @@
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "DeviceLibrary/Connections/ConnectionState.h"
+#include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
+#include "DeviceLibrary/DeviceSettings/SurveySettings.h"
 #include "DeviceLibrary/DeviceSettings/TimerSettings.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/IniFile.h"
+#include "Platform/Paths.h"
 #include "ToolThreadTestSupport.h"
 
 namespace {
@@ -373,6 +376,45 @@ TEST(QZToolThreadTest, pollTicks) {
         EXPECT_EQ(std::vector<std::string>(made.begin() + static_cast<long>(before), made.end()), c.made);
         TMXLock lock(timers.GetMutex());
         EXPECT_EQ(timers.TickCount, c.ticksAfter);
+    }
+}
+
+// A memory-survey measurement is timed by the program: the poll finishes it
+// when its time is up, stores a memory station (with the manual depth when
+// the log has none at its time) and writes the memory survey file; in
+// continuous mode the next one starts at once.
+TEST(QZToolThreadTest, memoryMeasurementsAreTimedByThePoll) {
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "single");
+        Rig rig;
+        TSettingsManager& settings = rig.controller->settingsManager();
+        settings.OptionSettings->vSetSurveyName("Memory Run");
+        settings.OptionSettings->vSetSurveyDataDirectory(rig.dir.path());
+        ASSERT_TRUE(settings.SurveySettings->bSetMeasurementTimePreset(1)); // 5 s
+        ASSERT_TRUE(settings.SurveySettings->bSetMinRestTime(5));
+        {
+            TMXLock lock(settings.TimerSettings->GetMutex());
+            settings.TimerSettings->ContinuousMode = continuous;
+        }
+        TQZTool& tool = rig.controller->tool();
+        TCollectedData& data = rig.controller->collectedData();
+        tool.vStartSurvey(false);
+        rig.controller->vStartMemoryMeasurement();
+        EXPECT_TRUE(tool.bIsMemoryMeasurement());
+        EXPECT_TRUE(data.bIsRecording()) << "depth points are logged while it runs";
+        EXPECT_EQ(tool.iGetMeasurementSeconds(), settings.iGetStationTimeout());
+        EXPECT_TRUE(rig.shown("Starting memory measurement."));
+        const int64_t start = tool.iGetMeasurementStart();
+
+        rig.timer->tick();
+        EXPECT_TRUE(data.GetMemoryStations().empty()) << "not before its time is up";
+        ASSERT_TRUE(rig.until([&] { return tool.bIsMeasurementTimeUp(); }));
+        rig.timer->tick();
+        const auto stations = data.GetMemoryStations();
+        ASSERT_EQ(stations.size(), 1u);
+        EXPECT_EQ(stations.begin()->first, start + 5) << "stamped at the end of the rest time";
+        EXPECT_TRUE(plat::fileExists(settings.OptionSettings->sGetSurveyFilePathExt("-memory.tdlg")));
+        EXPECT_EQ(tool.bIsMemoryMeasurement(), continuous) << "continuous mode starts the next one";
     }
 }
 
