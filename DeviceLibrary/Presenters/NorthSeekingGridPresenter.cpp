@@ -1,6 +1,11 @@
 #include "DeviceLibrary/Presenters/NorthSeekingGridPresenter.h"
 
+#include <algorithm>
 #include <array>
+#include <future>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
@@ -69,6 +74,26 @@ Snapshot takeSnapshot(const TCollectedData& data) {
     return s;
 }
 
+/// Runs fn(begin, end) over [0, count) in up to `threads` contiguous shares,
+/// the first on the calling thread; returns when all have ended and raises
+/// the first failure. A share whose thread cannot be started runs here.
+template <class Fn> void forShares(size_t count, unsigned threads, Fn&& fn) {
+    threads = std::max(1u, threads);
+    const size_t share = (count + threads - 1) / threads;
+    std::vector<std::future<void>> others;
+    for (size_t begin = share; begin < count; begin += share) {
+        const size_t end = std::min(count, begin + share);
+        try {
+            others.push_back(std::async(std::launch::async, [&fn, begin, end] { fn(begin, end); }));
+        } catch (const std::system_error&) {
+            fn(begin, end);
+        }
+    }
+    fn(0, std::min(count, share));
+    for (std::future<void>& f : others)
+        f.get();
+}
+
 } // namespace
 
 TNorthSeekingGridPresenter::TNorthSeekingGridPresenter(plat::IStringGrid& grid, const TCollectedData& data,
@@ -118,34 +143,55 @@ bool TNorthSeekingGridPresenter::bNeedsRebuild() {
 
 void TNorthSeekingGridPresenter::vRebuildRows() {
     const Snapshot snapshot = takeSnapshot(m_data);
+    std::vector<std::pair<int32_t, const TNSStation*>> stations;
+    stations.reserve(snapshot.stations.size());
+    for (const auto& [key, station] : snapshot.stations)
+        stations.emplace_back(key, &station);
+
+    std::vector<TRowLook> looks(stations.size());
+    const unsigned threads = stations.size() < PARALLEL_FROM
+                                 ? 1u
+                                 : std::min(MAX_TEXT_THREADS, std::thread::hardware_concurrency());
+    forShares(stations.size(), threads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            looks[i] = RowLook(*stations[i].second, snapshot.bIsSelected(stations[i].first));
+    });
+
     plat::IStringGrid& g = grid();
-    g.setRowCount(static_cast<int>(snapshot.stations.size()) + 1);
+    g.setRowCount(static_cast<int>(stations.size()) + 1);
     vClearRowIndexes();
-    if (snapshot.stations.empty()) {
+    if (stations.empty()) {
         g.setRowCount(2);
         vResetRows();
     }
-    int row = 1;
-    for (const auto& [key, station] : snapshot.stations)
-        vFillRow(station, row++, key, snapshot.bIsSelected(key));
+    for (size_t i = 0; i < stations.size(); ++i)
+        vFillRow(looks[i], static_cast<int>(i) + 1, stations[i].first);
     g.setFixedRows(1);
     g.setFixedCols(1);
 }
 
-void TNorthSeekingGridPresenter::vFillRow(const TNSStation& station, int row, int32_t key, bool selected) {
+TNorthSeekingGridPresenter::TRowLook TNorthSeekingGridPresenter::RowLook(const TNSStation& station,
+                                                                         bool selected) const {
+    TRowLook look;
+    TStationPrinter::TColumnTexts texts = m_printer->mapGetColumnTexts(station);
+    for (size_t col = 0; col < look.texts.size(); ++col)
+        look.texts[col] = std::move(texts[kColumns[col].key]);
+    if (selected)
+        look.texts[ncStation].insert(0, SELECTED_MARK);
+    look.resultFitColor = m_printer->iGetResultFitColor(station);
+    look.deltaHERColor = m_printer->iGetDeltaHERColor(station);
+    return look;
+}
+
+void TNorthSeekingGridPresenter::vFillRow(const TRowLook& look, int row, int32_t key) {
     plat::IStringGrid& g = grid();
     vSetRowIndex(row, key);
-    TStationPrinter::TColumnTexts texts = m_printer->mapGetColumnTexts(station);
-    for (int col = 0; col < COLUMN_COUNT; ++col) {
-        std::string& text = texts[kColumns[static_cast<size_t>(col)].key];
-        if (col == ncStation && selected)
-            text.insert(0, SELECTED_MARK);
-        g.setCell(col, row, text);
-    }
+    for (int col = 0; col < COLUMN_COUNT; ++col)
+        g.setCell(col, row, look.texts[static_cast<size_t>(col)]);
     // Cells are kept by data column: a moved or hidden column keeps its
     // colours and its bars.
-    g.setCellColor(ncResultFit, row, m_printer->iGetResultFitColor(station));
-    g.setCellColor(ncDeltaHER, row, m_printer->iGetDeltaHERColor(station));
+    g.setCellColor(ncResultFit, row, look.resultFitColor);
+    g.setCellColor(ncDeltaHER, row, look.deltaHERColor);
     g.addProgress(ncPercentCompleted, row, kProgressMin, kProgressMax);
 }
 

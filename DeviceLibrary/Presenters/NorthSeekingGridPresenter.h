@@ -8,6 +8,10 @@
 // painted with no survey-data lock held, so the tool thread may store a
 // measurement meanwhile: it shows at the next refresh.
 //
+// A long survey's texts are made by a few short-lived helper threads, each
+// over its own share of the copied stations (the printer reads the settings
+// under their locks); the GUI thread waits for them, then fills the grid.
+//
 // No cell can be edited: the depth is shown read-only, as every other value.
 //
 // The operator's column order, widths and hidden columns are kept in the
@@ -16,6 +20,8 @@
 //
 // GUI thread only, as its grid.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +70,10 @@ public:
     static constexpr const char* GRID_KEY = "NorthSeekingGrid";
     /// Put in front of the station number of a station the well path uses.
     static constexpr const char* SELECTED_MARK = "* ";
+    /// From this many stations on, the texts are made on helper threads.
+    static constexpr size_t PARALLEL_FROM = 1000;
+    /// At most this many threads make texts (the GUI thread among them).
+    static constexpr unsigned MAX_TEXT_THREADS = 4;
 
     /// The data and the settings manager belong to the controller and
     /// outlive the presenter; so does the grid (its window's).
@@ -91,7 +101,14 @@ protected:
                        plat::CellLook& look) override;
 
 private:
-    void vFillRow(const TNSStation& station, int row, int32_t key, bool selected);
+    /// What one row shows, made away from the grid.
+    struct TRowLook {
+        std::array<std::string, COLUMN_COUNT> texts;
+        uint32_t resultFitColor = 0;
+        uint32_t deltaHERColor = 0;
+    };
+    TRowLook RowLook(const TNSStation& station, bool selected) const;
+    void vFillRow(const TRowLook& look, int row, int32_t key);
 
     const TCollectedData& m_data;
     const TDisplaySettingsEx& m_display;

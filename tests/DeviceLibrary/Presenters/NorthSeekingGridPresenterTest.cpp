@@ -377,3 +377,28 @@ TEST_F(NSGridTest, aStationStoredWhileTheGridIsFilledIsNotHeldUpAndShowsAtTheNex
     EXPECT_EQ(storing.rowCount(), 3);
     EXPECT_EQ(p.iRowToIndex(2), T0 + 5);
 }
+
+TEST_F(NSGridTest, aLongSurveyMadeInSharesFillsEveryRowWithItsOwnStation) {
+    const int count = static_cast<int>(P::PARALLEL_FROM) + 7;
+    for (int i = 0; i < count; ++i) {
+        TNSStation s = station(T0 + i);
+        s.vSetDepth(100.0 + i);
+        data.iAddNSStation(s);
+        if (i % 3 == 0)
+            data.GetWellPath().vSelectNSStation(T0 + i, true);
+    }
+    make();
+    ASSERT_EQ(grid.rowCount(), count + 1);
+    int wrong = 0;
+    for (int i = 0; i < count && wrong < 5; ++i) {
+        const int row = i + 1;
+        const std::string number = (i % 3 == 0 ? "* " : "") + std::to_string(i + 1);
+        const std::string depth = std::to_string(100 + i) + ".00";
+        if (presenter->iRowToIndex(row) != T0 + i || grid.cell(P::ncStation, row) != number ||
+            grid.cell(P::ncDepth, row) != depth) {
+            ++wrong;
+            ADD_FAILURE() << "row " << row << ": key " << presenter->iRowToIndex(row) << ", station "
+                          << grid.cell(P::ncStation, row) << ", depth " << grid.cell(P::ncDepth, row);
+        }
+    }
+}
