@@ -65,6 +65,30 @@ public:
     int sets = 0;
 };
 
+class FakeColouredText : public IColouredText {
+public:
+    void setText(const std::string& t) override { value = t; }
+    std::string text() const override { return value; }
+    void setBackColour(uint32_t c) override { back = c; }
+    void setFontColour(uint32_t c) override { font = c; }
+
+    std::string value;
+    uint32_t back = 0x1FFFFFFF; ///< "no colour" until set
+    uint32_t font = 0x1FFFFFFF;
+};
+
+class FakeGauge : public IGauge {
+public:
+    void setProgress(int p) override { percent = p; }
+    int progress() const override { return percent; }
+    void setForeColour(uint32_t c) override { fore = c; }
+    void setBackColour(uint32_t c) override { back = c; }
+
+    int percent = 0;
+    uint32_t fore = 0x1FFFFFFF;
+    uint32_t back = 0x1FFFFFFF;
+};
+
 class FakeComboBox : public IComboBox {
 public:
     void clear() override {

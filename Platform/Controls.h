@@ -5,6 +5,7 @@
 // widgets (Platform/Qt); tests use the fakes of Platform/ControlFakes.h.
 // Every call happens on the GUI thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,26 @@ public:
     virtual ~ITextControl() = default;
     virtual void setText(const std::string& text) = 0;
     virtual std::string text() const = 0;
+};
+
+/// A text control with colours of its own (a label or panel that shows a
+/// state). Colours are the platform's integers, 0x00BBGGRR.
+class IColouredText : public ITextControl {
+public:
+    virtual void setBackColour(uint32_t colour) = 0;
+    virtual void setFontColour(uint32_t colour) = 0;
+};
+
+/// A horizontal gauge: a bar filled to a percentage, with the percentage
+/// written on it. Colours are 0x00BBGGRR.
+class IGauge {
+public:
+    virtual ~IGauge() = default;
+    /// The percentage; the bar is drawn held to 0..100.
+    virtual void setProgress(int percent) = 0;
+    virtual int progress() const = 0;
+    virtual void setForeColour(uint32_t colour) = 0;
+    virtual void setBackColour(uint32_t colour) = 0;
 };
 
 /// A drop-down list of texts (a combo box).

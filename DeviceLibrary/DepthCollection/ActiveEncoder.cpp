@@ -97,6 +97,19 @@ void TActiveEncoder::vSelectEncoder(const std::string& typeKey) {
     vRetire(previous);
 }
 
+void TActiveEncoder::vInstallEncoder(std::shared_ptr<TDepthEncoder> encoder) {
+    if (!encoder)
+        return;
+    std::shared_ptr<TDepthEncoder> previous;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_encoder == encoder)
+            return;
+        previous = std::exchange(m_encoder, std::move(encoder));
+    }
+    vRetire(previous);
+}
+
 void TActiveEncoder::vSave(plat::IniFile& ini) {
     const std::shared_ptr<TDepthEncoder> encoder = pGetEncoder();
     const std::string key = encoder->sGetTypeKey();

@@ -50,6 +50,10 @@ public:
     /// is known (after vLoad or vSave), its own link settings from the file;
     /// the previous one is disconnected.
     void vSelectEncoder(const std::string& typeKey);
+    /// Makes an encoder built elsewhere the current one (a unit outside the
+    /// type table, or a test's scripted encoder); the previous one is
+    /// disconnected as by vSelectEncoder. A null encoder changes nothing.
+    void vInstallEncoder(std::shared_ptr<TDepthEncoder> encoder);
     /// Writes the type key as "ActiveEncoder" in "DepthEncoder", then the
     /// encoder's settings and calibration into the section of its key.
     void vSave(plat::IniFile& ini);

@@ -214,6 +214,8 @@ bool TNSStation::bIsStoredDataValid() const {
 
 bool TNSStation::bIsDataValid() const {
     TMXLock lock(*m_mutex);
+    if (m_values.stationFlags & FLAG_PROCESSING_FAILURE)
+        return false;
     if (m_values.noPacket)
         return bIsStoredDataValid();
     return m_packet->iGetSampleCount() >= 1 && m_packet->bHasSets();
@@ -271,6 +273,16 @@ KV_NS_ACCESSORS(bool, bIsNoPacket, vSetNoPacket, m_values.noPacket)
 
 #undef KV_NS_ACCESSORS
 
+void TNSStation::vSetProcessingFailed() {
+    TMXLock lock(*m_mutex);
+    m_values.stationFlags |= FLAG_PROCESSING_FAILURE;
+}
+
+bool TNSStation::bIsProcessingFailed() const {
+    TMXLock lock(*m_mutex);
+    return (m_values.stationFlags & FLAG_PROCESSING_FAILURE) != 0;
+}
+
 void TNSStation::vWriteJSON(plat::JsonObject& obj) const {
     TStationOrientation::vWriteJSON(obj);
     TBaseStation::vWriteJSON(obj);
@@ -311,8 +323,10 @@ void TNSStation::vReadJSON(const plat::JsonValue* json) {
     TMXLock lock(*m_mutex);
     m_packet = std::move(packet);
     m_values.noPacket = hex.empty();
-    if (m_values.noPacket)
-        m_values.stationFlags = iReadJSONUInt("StationFlags", json);
+    // A station with its packet takes its status from the packet; of the
+    // stored word it keeps only the processing-failure mark.
+    const uint32_t storedFlags = iReadJSONUInt("StationFlags", json);
+    m_values.stationFlags = m_values.noPacket ? storedFlags : storedFlags & FLAG_PROCESSING_FAILURE;
     m_values.temperature = dReadJSONDouble("Temperature", json);
     m_values.measurementTime = iReadJSONInt("Measurement Time", json);
     m_values.maxFlipCount = iReadJSONUInt("Max Flip Count", json);

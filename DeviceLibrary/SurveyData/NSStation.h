@@ -36,6 +36,10 @@ public:
         ABORT_MOVEMENT = 109,
         ABORT_LOW_MOTOR_VOLTAGE = 110,
     };
+    /// Bit of the status word set when the measurement could not be
+    /// processed into angles; such a station holds no valid data, with or
+    /// without its packet, and keeps the mark through its file.
+    static constexpr uint32_t FLAG_PROCESSING_FAILURE = 0x2;
 
     /// An empty station with an empty packet model.
     TNSStation();
@@ -64,6 +68,9 @@ public:
     static std::string sGetSecondsDurationLabel(int32_t seconds);
     std::string sGetPercentComplete() const;
 
+    /// False for a station marked as a processing failure; otherwise, with a
+    /// packet, the packet holds samples and sets, and without one the stored
+    /// status word has no error bit.
     bool bIsDataValid() const;
     bool bIsStoredDataValid() const;
     bool bIsMovementAbort() const;
@@ -87,6 +94,9 @@ public:
     void vSetStationFlags(uint32_t flags);
     bool bIsNoPacket() const;
     void vSetNoPacket(bool noPacket);
+    /// Marks the station as a measurement that could not be processed.
+    void vSetProcessingFailed();
+    bool bIsProcessingFailed() const;
 
     /// Orientation keys, base keys, "Raw Accel", "Raw Gyro", then
     /// "Temperature", "Measurement Time", "Max Flip Count", "Result Fit",

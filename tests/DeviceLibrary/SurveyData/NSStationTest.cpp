@@ -202,6 +202,31 @@ TEST(NSStation, percentCompleteAndValidity) {
     EXPECT_FALSE(TNSStation().bIsDataValid());
 }
 
+TEST(NSStation, aProcessingFailureIsNeverValidDataAndKeepsItsMark) {
+    GyroFields f;
+    f.samples = 12;
+    TNSStation s(gyroModel(f));
+    ASSERT_TRUE(s.bIsDataValid());
+    s.vSetProcessingFailed();
+    EXPECT_FALSE(s.bIsDataValid()) << "whatever the packet says";
+    EXPECT_FALSE(TNSStation(s).bIsDataValid()) << "copies keep the mark";
+
+    plat::JsonObject obj;
+    s.vWriteJSON(obj);
+    const TNSStation back(&obj);
+    EXPECT_TRUE(back.bIsProcessingFailed());
+    EXPECT_FALSE(back.bIsDataValid());
+
+    // A station with its packet takes nothing else from a stored status word.
+    plat::JsonObject other;
+    TNSStation(gyroModel(f)).vWriteJSON(other);
+    other.removePair("StationFlags");
+    other.addPair("StationFlags", "\"6815745\""); // abort code 104 and bit 0
+    const TNSStation withPacket(&other);
+    EXPECT_TRUE(withPacket.bIsDataValid());
+    EXPECT_EQ(withPacket.iGetStationFlags(), 0u);
+}
+
 TEST(NSQualityControl, gyroValidityAndTexts) {
     TNSStation s;
     const double accel[3] = {0.1, -0.2, 0.97};
@@ -343,9 +368,10 @@ TEST(NSStation, json_olderAndIncompleteObjects) {
     EXPECT_TRUE(o.bIsDataValid());
     EXPECT_EQ(o.GetRawAccel(), (std::array<double, 3>{0, 0, 0}));
 
-    // An undecodable packet: empty model, not "no packet", the base time kept.
+    // An undecodable packet: empty model, not "no packet", the base time kept,
+    // no stored status but the processing-failure mark.
     auto broken = plat::parseJsonObject(
-        R"({"Timestamp":"1600000001","Raw Packet String":"4E0600","StationFlags":"2"})");
+        R"({"Timestamp":"1600000001","Raw Packet String":"4E0600","StationFlags":"1"})");
     TNSStation b(broken.get());
     EXPECT_FALSE(b.bIsNoPacket());
     EXPECT_EQ(b.sGetRawPacketString(), "");
