@@ -22,7 +22,7 @@ fi
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread \
       -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF
 tsan_targets=()
-for t in test_dl_support test_dl_survey test_dl_depth; do
+for t in test_dl_support test_dl_survey test_dl_depth test_dl_longprogress; do
   if cmake --build build-tsan --target help | grep -q "^$t:"; then
     tsan_targets+=("$t")
   fi
