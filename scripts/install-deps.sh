@@ -9,7 +9,7 @@ PACKAGES=(
   zlib1g-dev libzip-dev libpcre2-dev libjpeg-dev
   libudev-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  unzip xvfb xauth
+  unzip xvfb xauth fonts-dejavu-core
   locales
 )
 

@@ -10,19 +10,28 @@ export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-# The decoders of outside input also run under AddressSanitizer.
+# The decoders of outside input, and the tool operations (links switched and
+# freed while other threads use them, the shutdown), also run under
+# AddressSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=address,undefined \
       -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF
-if cmake --build build-asan --target help | grep -q '^test_dl_packets:'; then
-  cmake --build build-asan -j "$jobs" --target test_dl_packets
+asan_targets=()
+for t in test_dl_packets test_dl_ops; do
+  if cmake --build build-asan --target help | grep -q "^$t:"; then
+    asan_targets+=("$t")
+  fi
+done
+if [ ${#asan_targets[@]} -gt 0 ]; then
+  cmake --build build-asan -j "$jobs" --target "${asan_targets[@]}"
 fi
 # The threaded suites (log writers, survey data shared by the tool thread,
-# the depth collector and the GUI) also run under ThreadSanitizer. Qt is not
-# needed there, so nothing needs suppressing.
+# the depth collector and the GUI, the tool thread and the controller) also
+# run under ThreadSanitizer. Qt is not needed there, so nothing needs
+# suppressing.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread \
       -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF
 tsan_targets=()
-for t in test_dl_support test_dl_survey test_dl_depth; do
+for t in test_dl_support test_dl_survey test_dl_depth test_dl_ops test_dl_longprogress; do
   if cmake --build build-tsan --target help | grep -q "^$t:"; then
     tsan_targets+=("$t")
   fi
@@ -32,10 +41,10 @@ if [ ${#tsan_targets[@]} -gt 0 ]; then
 fi
 status=0
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || status=$?
-if [ -x build-asan/tests/test_dl_packets ]; then
+for t in "${asan_targets[@]}"; do
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-    ./build-asan/tests/test_dl_packets --gtest_brief=1 || status=$?
-fi
+    "./build-asan/tests/$t" --gtest_brief=1 || status=$?
+done
 for t in "${tsan_targets[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     "./build-tsan/tests/$t" --gtest_brief=1 || status=$?

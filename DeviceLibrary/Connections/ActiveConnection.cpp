@@ -9,6 +9,8 @@
 #include "Platform/Hardware/SerialPort.h"
 #include "Platform/Text.h"
 
+#include <utility>
+
 TActiveConnection::TActiveConnection(TLogFile* log, std::shared_ptr<plat::IFtdiApi> ftdi,
                                      TSerialPortFactory serialPorts)
     : m_pLog(log), m_pFtdi(std::move(ftdi)), m_serialPorts(std::move(serialPorts)) {
@@ -24,16 +26,18 @@ TActiveConnection::~TActiveConnection() {
     m_pState->vClearObserver();
     if (m_pLog)
         m_pLog->vLogInfo("----- CONNECTION EXIT -----", __FILE__, __LINE__);
-    m_pConnection.reset();
+    // Closed while the state lives: a share still held elsewhere then never
+    // reaches the state from its destructor.
+    vRetire(std::move(m_pConnection));
     m_pState.reset();
 }
 
 // The transport's own work (open, close, destruction) runs outside the
 // mutex: it notifies the connection-state observer, whose refresh on the GUI
-// thread may ask this object for its transport. The pointer itself is only
-// replaced by the thread that drives the link, so it stays valid meanwhile.
+// thread may ask this object for its transport. Each call works on its own
+// share, so a switch by the link's driver meanwhile cannot free it.
 bool TActiveConnection::bOpen() {
-    ICommunicator* conn = pGetCommunicator();
+    const std::shared_ptr<ICommunicator> conn = sharedCommunicator();
     const bool open = conn->bOpen();
     if (open)
         conn->vPurgeRx();
@@ -41,11 +45,15 @@ bool TActiveConnection::bOpen() {
 }
 
 bool TActiveConnection::bClose() {
-    return pGetCommunicator()->bClose();
+    return sharedCommunicator()->bClose();
 }
 
 ICommunicator* TActiveConnection::pGetCommunicator() {
     return locked(m_mutex, [&] { return m_pConnection.get(); });
+}
+
+std::shared_ptr<ICommunicator> TActiveConnection::sharedCommunicator() {
+    return locked(m_mutex, [&] { return m_pConnection; });
 }
 
 bool TActiveConnection::bIsD2XX() {
@@ -56,35 +64,39 @@ bool TActiveConnection::bIsSerial() {
     return locked(m_mutex, [&] { return m_pConnection && m_pConnection->bIsSerial(); });
 }
 
+void TActiveConnection::vRetire(std::shared_ptr<ICommunicator> old) {
+    if (old && old->bIsOpen())
+        old->bClose();
+}
+
+// The test and the replacement happen under one hold of the mutex, so two
+// threads switching at once cannot both replace the transport.
 void TActiveConnection::vUseD2XX() {
-    if (bIsD2XX())
-        return;
-    std::unique_ptr<ICommunicator> conn = std::make_unique<TD2XXConn>(m_pLog, m_pState.get(), m_pFtdi);
-    conn->vPurgeRx();
+    std::shared_ptr<ICommunicator> old;
     {
         TMXLock lock(m_mutex);
-        m_pConnection.swap(conn);
+        if (m_pConnection && m_pConnection->bIsD2XX())
+            return;
+        auto conn = std::make_shared<TD2XXConn>(m_pLog, m_pState.get(), m_pFtdi);
+        conn->vPurgeRx();
+        old = std::exchange(m_pConnection, std::move(conn));
     }
-    // conn now holds the old transport, closed as it goes.
+    vRetire(std::move(old));
 }
 
 void TActiveConnection::vUseSerial(const std::string& portName) {
+    std::shared_ptr<ICommunicator> old;
     {
         TMXLock lock(m_mutex);
         auto* serial = dynamic_cast<TSerialConn*>(m_pConnection.get());
         if (serial && plat::sameText(serial->sGetConfiguredPort(), portName))
             return;
+        auto conn = std::make_shared<TSerialConn>(
+            m_pLog, m_pState.get(), m_serialPorts ? m_serialPorts() : std::unique_ptr<plat::ISerialPort>());
+        conn->vSetPort(portName);
+        old = std::exchange(m_pConnection, std::move(conn));
     }
-    auto conn = std::make_unique<TSerialConn>(
-        m_pLog, m_pState.get(), m_serialPorts ? m_serialPorts() : std::unique_ptr<plat::ISerialPort>());
-    conn->vSetPort(portName);
-    std::unique_ptr<ICommunicator> old;
-    {
-        TMXLock lock(m_mutex);
-        old = std::move(m_pConnection);
-        m_pConnection = std::move(conn);
-    }
-    // The old transport is closed as it goes, outside the mutex.
+    vRetire(std::move(old));
 }
 
 void TActiveConnection::vCancelOverride() {

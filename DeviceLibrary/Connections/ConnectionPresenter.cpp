@@ -51,7 +51,8 @@ int16_t TConnectionPresenter::iGetLayoutCode() {
 void TConnectionPresenter::vRefresh() {
     if (!m_display)
         return;
-    ICommunicator* link = m_connection.pGetCommunicator();
+    // A share: the link's driver may switch the transport meanwhile.
+    const std::shared_ptr<ICommunicator> link = m_connection.sharedCommunicator();
     vFillList(m_display->pcList(),
               {link->sGetPortName(), link->sGetConnectionType(), link->sGetConnectionName()});
     std::vector<std::string> toolLines;

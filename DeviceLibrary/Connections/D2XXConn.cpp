@@ -123,10 +123,13 @@ void TD2XXConn::vConfigureDevice(plat::FtdiHandle handle) {
             m_pLog->vLogError(text, __FILE__, __LINE__);
     };
     int32_t port = -1;
-    if (m_pApi->getComPortNumber(handle, port) == plat::FTDI_OK && port >= 0)
-        m_sPortName = "COM" + std::to_string(port);
-    else
-        m_sPortName.clear(); // shown as "-"
+    const std::string name = m_pApi->getComPortNumber(handle, port) == plat::FTDI_OK && port >= 0
+                                 ? "COM" + std::to_string(port)
+                                 : "";
+    {
+        std::lock_guard<std::mutex> lock(m_nameMutex);
+        m_sPortName = name; // empty: shown as "-"
+    }
     if (m_pApi->setBaudRate(handle, 9600) != plat::FTDI_OK)
         fail("BaudRate set error.");
     if (m_pApi->setDataCharacteristics(handle, 8, 0, 0) != plat::FTDI_OK)
@@ -143,7 +146,10 @@ bool TD2XXConn::bClose() {
     if (m_handle != 0) {
         m_pApi->close(m_handle);
         m_handle = 0;
-        m_sPortName.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_nameMutex);
+            m_sPortName.clear();
+        }
         if (m_pLog)
             m_pLog->vLogInfo("D2XX CONNECTION CLOSED", __FILE__, __LINE__);
         m_pState->vSetDisconnected();
@@ -170,6 +176,7 @@ void TD2XXConn::vPurgeRx() {
 }
 
 std::string TD2XXConn::sGetPortName() {
+    std::lock_guard<std::mutex> lock(m_nameMutex);
     return m_sPortName.empty() ? "-" : m_sPortName;
 }
 

@@ -4,7 +4,9 @@
 // 9600 8N1 without flow control and decides from the description whether the
 // tool is on the cable directly or behind the wireline modems.
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "Platform/Hardware/FtdiApi.h"
@@ -45,7 +47,11 @@ private:
     void vSend(const uint8_t* bytes, size_t count, const char* method, const std::string& failText);
 
     std::shared_ptr<plat::IFtdiApi> m_pApi;
-    plat::FtdiHandle m_handle = 0;
+    // The thread that drives the link opens and closes it; others (the
+    // tool poll, the connection display) ask whether it is open and its
+    // port name meanwhile.
+    std::atomic<plat::FtdiHandle> m_handle{0};
+    mutable std::mutex m_nameMutex; ///< guards the port name
     std::string m_sPortName;
     uint32_t m_readTimeoutMs = 250;
 };

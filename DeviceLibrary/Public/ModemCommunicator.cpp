@@ -267,7 +267,7 @@ bool TModemCommunicator::bRunModemDiagnostics(const std::string& folder, TActive
     if (connection.bIsSerial()) {
         // The port name is only known while the port is open; a closed link
         // passes none rather than an empty argument.
-        const std::string port = connection.pGetCommunicator()->sGetPortName();
+        const std::string port = connection.sharedCommunicator()->sGetPortName();
         if (!port.empty()) {
             args.push_back(port);
             commandLine += " " + port;

@@ -6,6 +6,7 @@
 // One thread drives a port at a time (the link's rule); the port object is
 // not shared between threads.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,7 +83,7 @@ private:
     uint32_t m_baud = 9600;
     uint32_t m_readTimeoutMs = 250;
     uint32_t m_writeTimeoutMs = 250;
-    int m_fd = -1;
+    std::atomic<int> m_fd{-1}; ///< asked whether open from other threads
 };
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "FakeSerialPort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -90,7 +91,7 @@ public:
 private:
     std::shared_ptr<FakeSerialLine::State> m_state;
     std::string m_name;
-    bool m_open = false;
+    std::atomic<bool> m_open{false};
     uint32_t m_readTimeoutMs = 250;
 };
 

@@ -17,6 +17,9 @@
 #include "Platform/Hardware/SerialPort.h"
 #include "DeviceLibrary/Support/Presenter.h"
 #include "support/FakeSerialPort.h"
+#include "support/TestSupport.h"
+#include "DeviceLibrary/Connections/ConnExceptions.h"
+#include <atomic>
 
 namespace {
 
@@ -72,6 +75,42 @@ TEST_F(ActiveConnectionTest, cancelOverride_setsTheFlagOfTheSharedState) {
     EXPECT_TRUE(active.pGetState()->bIsCancelled());
     active.vUseSerial("COM1");
     EXPECT_TRUE(active.pGetState()->bIsCancelled());
+}
+
+TEST_F(ActiveConnectionTest, aShareOfAReplacedTransportStaysValidAndIsClosed) {
+    api->addDevice("VRK 2DNSGyro", "GY1");
+    ASSERT_TRUE(active.bOpen());
+    std::shared_ptr<ICommunicator> held = active.sharedCommunicator();
+    active.vUseSerial("COM3");
+    ASSERT_TRUE(held->bIsD2XX()) << "the old object is still there for its holder";
+    EXPECT_FALSE(held->bIsOpen()) << "a switch closes the transport it replaces";
+    EXPECT_FALSE(api->isOpen());
+    EXPECT_THROW(held->vTxChar('x'), ENotConnected);
+    EXPECT_NE(active.pGetCommunicator(), held.get());
+}
+
+// Another thread (the connection display, the poll timer) asks the link
+// about itself while the link's driver switches the transport to and fro:
+// each query works on a share, never on a freed object.
+TEST_F(ActiveConnectionTest, queriesFromAnotherThreadSurviveSwitches) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> queries{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const std::shared_ptr<ICommunicator> link = active.sharedCommunicator();
+            link->sGetPortName();
+            link->bIsOpen();
+            link->iBytesWaiting();
+            ++queries;
+        }
+    });
+    // Switches go on until the reader has overlapped a good many of them.
+    for (int i = 0; (i < 200 || queries.load() < 200) && i < 1000000; ++i) {
+        active.vUseSerial(i % 2 ? "COM3" : "COM4");
+        active.vUseD2XX();
+    }
+    stop = true;
+    reader.join();
 }
 
 // The connection presenter's refresh runs on the GUI thread and asks the

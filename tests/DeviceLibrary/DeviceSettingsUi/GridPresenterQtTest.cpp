@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QHeaderView>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTableView>
 #include <memory>
 #include <string>
@@ -18,6 +15,7 @@
 #include "Platform/Qt/QtColumnPicker.h"
 #include "Platform/Qt/QtStringGrid.h"
 #include "Platform/Qt/QtStringGridModel.h"
+#include "support/QtGridDriver.h"
 #include "support/TestGridPresenter.h"
 #include "support/TestSupport.h"
 
@@ -32,8 +30,7 @@ constexpr int Depth = TestGridPresenter::Depth;
 constexpr int Note = TestGridPresenter::Note;
 
 void settle() {
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+    kvtest::settleGrid();
 }
 
 /// A window holding a grid with a presenter over it.
@@ -50,32 +47,10 @@ struct Window {
         window.show();
         settle();
     }
-    QModelIndex index(int col, int row) const {
-        return grid->model().index(grid->model().modelRow(row), col);
-    }
-    QColor pixel(int col, int row) const {
-        settle();
-        const QRect r = grid->view()->visualRect(index(col, row));
-        // Right and top of the cell, clear of its left-aligned text.
-        return grid->view()->viewport()->grab().toImage().pixelColor(r.right() - 3, r.top() + 2);
-    }
+    QModelIndex index(int col, int row) const { return kvtest::gridIndex(*grid, col, row); }
+    QColor pixel(int col, int row) const { return kvtest::gridPixel(*grid, col, row); }
     void dragTitle(int fromPosition, int toPosition) {
-        QHeaderView* h = grid->header();
-        const auto centre = [h](int position) {
-            const int logical = h->logicalIndex(position);
-            return QPoint(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
-        };
-        const QPoint from = centre(fromPosition);
-        const QPoint to = centre(toPosition) + QPoint(toPosition > fromPosition ? 5 : -5, 0);
-        for (auto [type, at, button, buttons] :
-             {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseMove, to, Qt::NoButton, Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
-            QMouseEvent event(type, QPointF(at), QPointF(h->viewport()->mapToGlobal(at)), button, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(h->viewport(), &event);
-        }
+        kvtest::dragGridTitle(*grid, fromPosition, toPosition);
     }
 };
 

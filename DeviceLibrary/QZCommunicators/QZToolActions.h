@@ -1,0 +1,75 @@
+#pragma once
+// The runner of the tool action queue: one queued action at a time, its
+// failures turned into progress texts and log lines (a missing reply also
+// queues a connection check), and one queueing operation per tool operation,
+// each made for the link that is current at that moment. Owns the
+// connection manager, and with it the link.
+//
+// Any thread may queue; the tool thread alone runs (vRunNextAction). No data
+// mutex is held across a run or a hand-over.
+
+#include <exception>
+#include <memory>
+
+#include "DeviceLibrary/Actions/CommActionsQueue.h"
+
+class IGyroToolPresenter;
+class TCollectedData;
+class TConnectionManager;
+class TQZTool;
+class TSettingsManager;
+struct TToolThreadParts;
+
+class TQZToolActions : public ICommActionsQueue {
+public:
+    /// Takes the tool, progress view, collected data and settings of the
+    /// controller, and the factory, windows and link of the parts.
+    TQZToolActions(IGyroToolPresenter& controller, TToolThreadParts& parts);
+    /// Deletes the queued actions (they hold the link), then the connection
+    /// manager with the link. The owner has joined the thread first.
+    ~TQZToolActions() override;
+
+    /// One turn of the runner: the oldest action runs (on a copy); whatever
+    /// it raises, it is then removed, the busy mark cleared and the views
+    /// updated. An empty queue costs a 2 ms sleep.
+    void vRunNextAction();
+
+    // Queueing operations (any thread).
+    void vStartSurvey();
+    void vStopSurvey();
+    void vUpdateSurveySettings();
+    /// Dropped while one is queued or running.
+    void vRequestAccelData();
+    /// Dropped while one is queued or running.
+    void vRequestContinuousUpdate();
+    /// A continuous update first when the tool takes them and there are
+    /// stations; dropped while a start is queued or running.
+    void vStartWirelineMeasurement();
+    void vStopWirelineMeasurement();
+    void vRequestLastGyroData();
+
+    /// The current link is open.
+    bool bIsConnected();
+    /// Ends the transfer in progress (sets the link's cancel flag).
+    void vCancelAction();
+    /// Asks the controller to refresh the views.
+    void vUpdateViews();
+
+    TConnectionManager& connectionManager() const { return *m_manager; }
+    IGyroToolPresenter& controller() const { return m_controller; }
+    TQZTool& qzTool() const { return m_tool; }
+    TCollectedData& collectedData() const { return m_data; }
+    TSettingsManager& settingsManager() const { return m_settings; }
+
+protected:
+    /// The runner's table from a failure to the operator's text.
+    void vReportFailure(std::exception_ptr failure);
+
+    TCollectedData& m_data;
+    IGyroToolPresenter& m_controller;
+    TSettingsManager& m_settings;
+    TQZTool& m_tool;
+    TProgressView& m_view;
+    TLogFile* m_log; ///< the software log, not owned
+    std::unique_ptr<TConnectionManager> m_manager;
+};

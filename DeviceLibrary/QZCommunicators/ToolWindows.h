@@ -1,0 +1,36 @@
+#pragma once
+// The device library's windows as the tool operations open them: the modal
+// connection-options and auto-connect windows, and the status window the
+// tool thread keeps while it runs. The Qt forms implement this; the tool
+// operations call it on the GUI thread only (they hand the call over and
+// wait), so an implementation may build and show widgets directly.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TConnectionManager;
+class TQZToolThread;
+
+/// A window kept open by its holder; freeing the handle releases the window
+/// (a deferred free on the GUI thread, safe from any thread).
+class IToolWindowHandle {
+public:
+    virtual ~IToolWindowHandle() = default;
+};
+
+class IToolWindows {
+public:
+    virtual ~IToolWindows() = default;
+    /// Shows the connection-options window modally. The window reads the
+    /// manager's power flags when it opens and sets them when the operator
+    /// updates the power; returns the command chosen
+    /// (TConnectionManager::TConnectionCommand).
+    virtual int16_t iShowConnectionOptions(TConnectionManager& manager) = 0;
+    /// Shows the auto-connect window modally until its sequence has ended.
+    /// serialPort: the port to connect through ("COMn"), empty for the USB
+    /// link.
+    virtual void vShowAutoConnect(TConnectionManager& manager, const std::string& serialPort) = 0;
+    /// The status window of the tool thread (null: none).
+    virtual std::unique_ptr<IToolWindowHandle> pCreateStatusDisplay(TQZToolThread& toolThread) = 0;
+};

@@ -1,0 +1,180 @@
+#pragma once
+// Shared by the tool thread and controller tests: a controller whose two
+// event operations record what they were asked (and on which thread), and
+// a rig that builds it in a scratch folder over doubles of everything the
+// program plugs in: recording actions, windows, a fake USB driver and a
+// fake serial line, a poll timer the test ticks and a device monitor the
+// test drives. Time runs on a sped-up clock shared by every thread.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DeviceLibrary/Actions/ActionTestSupport.h"
+#include "DeviceLibrary/Connections/ActiveConnection.h"
+#include "DeviceLibrary/Connections/LinkTestSupport.h"
+#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
+#include "DeviceLibrary/QZCommunicators/ConnectionManager.h"
+#include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
+#include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
+#include "DeviceLibrary/QZCommunicators/ToolWindows.h"
+#include "Platform/Clock.h"
+#include "Platform/GuiDispatcher.h"
+#include "Platform/Hardware/FakeDeviceMonitor.h"
+#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Hardware/SerialPort.h"
+#include "Platform/Timer.h"
+#include "DeviceLibrary/ToolInfo/QZTool.h"
+#include "support/FakeSerialPort.h"
+#include "support/TestSupport.h"
+
+namespace toolthreadtest {
+
+/// A controller that records its events. vUpdateViews must run on the GUI
+/// thread, one at a time; vHandleInvalidSettings on the controller thread.
+class TestController : public IGyroToolPresenter {
+public:
+    TestController(const std::string& folder, TToolThreadParts parts)
+        : IGyroToolPresenter(folder, std::move(parts), std::make_unique<plat::FakeDeviceMonitor>()) {}
+    /// The derived object ends the thread before anything of it is freed.
+    ~TestController() override { vShutdown(); }
+
+    void vHandleInvalidSettings() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        handled.push_back(PA_INVALID_SETTINGS);
+        invalidThreads.push_back(std::this_thread::get_id());
+    }
+    void vUpdateViews() override {
+        if (!plat::GuiDispatcher::instance().isGuiThread())
+            offGuiThread = true;
+        if (inRefresh.exchange(true))
+            overlapped = true;
+        if (onRefresh)
+            onRefresh();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            handled.push_back(PA_UPDATE_VIEWS);
+        }
+        ++refreshes;
+        inRefresh = false;
+    }
+    std::vector<TPRESENTER_ACTION> handledCodes() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return handled;
+    }
+    std::vector<std::thread::id> invalidThreadIds() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return invalidThreads;
+    }
+
+    std::mutex mutex;
+    std::vector<TPRESENTER_ACTION> handled;
+    std::vector<std::thread::id> invalidThreads;
+    std::atomic<int> refreshes{0};
+    std::atomic<bool> inRefresh{false};
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> offGuiThread{false};
+    std::function<void()> onRefresh; ///< set before the controller runs
+};
+
+/// Windows that show nothing; the status window is counted.
+class QuietWindows : public IToolWindows {
+public:
+    struct Handle : IToolWindowHandle {
+        explicit Handle(std::atomic<int>& open) : m_open(open) { ++m_open; }
+        ~Handle() override { --m_open; }
+        std::atomic<int>& m_open;
+    };
+    int16_t iShowConnectionOptions(TConnectionManager&) override { return TConnectionManager::ccCancel; }
+    void vShowAutoConnect(TConnectionManager&, const std::string&) override {}
+    std::unique_ptr<IToolWindowHandle> pCreateStatusDisplay(TQZToolThread&) override {
+        return std::make_unique<Handle>(statusWindows);
+    }
+    std::atomic<int> statusWindows{0};
+};
+
+/// The controller over doubles, in a scratch folder, on a clock 20 times
+/// faster than real time. The test thread is the GUI thread: waits serve
+/// the hand-overs.
+struct Rig {
+    explicit Rig(std::function<void(TestController&)> beforeStart = {})
+        : fast(20), scopedClock(fast), trace(std::make_shared<actiontest::Trace>()),
+          api(std::make_shared<plat::FakeFtdiApi>()), windows(std::make_shared<QuietWindows>()) {
+        linktest::ensureLogsStarted();
+        auto factoryOwned = std::make_unique<actiontest::FakeFactory>(trace);
+        factory = factoryOwned.get();
+        auto timerOwned = std::make_unique<plat::ManualTimer>();
+        timer = timerOwned.get();
+        auto monitorOwned = std::make_unique<plat::FakeDeviceMonitor>();
+        monitor = monitorOwned.get();
+        TToolThreadParts parts;
+        parts.actions = std::move(factoryOwned);
+        parts.windows = windows;
+        parts.connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api,
+                                                               [this] { return line.makePort(); });
+        parts.pollTimer = std::move(timerOwned);
+        parts.deviceMonitor = std::move(monitorOwned);
+        controller = std::make_unique<TestController>(dir.path(), std::move(parts));
+        progress = std::make_shared<plat::FakeListBox>(100000, 1);
+        controller->progressView().vAddListBox("test", progress);
+        if (beforeStart)
+            beforeStart(*controller);
+        controller->Start();
+    }
+    /// A survey still running is ended first: the exit's reset of a
+    /// surveying tool has its own tests.
+    ~Rig() {
+        if (controller) {
+            controller->tool().vStopSurvey();
+            controller->vShutdown();
+        }
+        controller.reset();
+    }
+
+    TQZThreadPresenter& thread() { return *controller->pGetToolThread(); }
+    TConnectionManager& manager() { return thread().connectionManager(); }
+    /// Progress texts shown so far (read on the GUI thread).
+    std::vector<std::string> texts() { return progress->items; }
+    bool shown(const std::string& text) {
+        const auto all = texts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    /// Serves hand-overs until the condition holds (bounded).
+    bool until(const std::function<bool()>& condition) { return kvtest::serveUntil(condition); }
+    bool ran(const std::string& name) {
+        const auto runs = trace->runNames();
+        return std::find(runs.begin(), runs.end(), name) != runs.end();
+    }
+    /// Opens the USB link on a direct tool.
+    void openUsb() {
+        api->addDevice("VRK 2DNSGyro", "GY1");
+        ASSERT_TRUE(controller->pGetActiveConnection()->bOpen());
+    }
+    /// Opens serial port `port` ("COM7") on the fake line.
+    void openSerial(const std::string& port) {
+        manager().vUseSerial(port);
+        ASSERT_TRUE(controller->pGetActiveConnection()->bOpen());
+    }
+
+    kvtest::FastClock fast;
+    plat::ScopedClock scopedClock;
+    kvtest::TempDir dir;
+    std::shared_ptr<actiontest::Trace> trace;
+    std::shared_ptr<plat::FakeFtdiApi> api;
+    kvtest::FakeSerialLine line;
+    std::shared_ptr<QuietWindows> windows;
+    actiontest::FakeFactory* factory = nullptr; ///< owned by the tool thread
+    plat::ManualTimer* timer = nullptr;         ///< owned by the tool thread until it stops
+    plat::FakeDeviceMonitor* monitor = nullptr; ///< owned by the tool thread until it stops
+    std::shared_ptr<plat::FakeListBox> progress;
+    std::unique_ptr<TestController> controller;
+};
+
+} // namespace toolthreadtest
