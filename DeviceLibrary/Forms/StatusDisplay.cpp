@@ -29,7 +29,9 @@ namespace {
 
 constexpr uint32_t clRed = 0x000000FF;
 constexpr uint32_t clWhite = 0x00FFFFFF;
-constexpr int kConnectionPanelHeight = 150;
+// Nearly as tall as the window is wide: the display then puts the two lists
+// side by side at nearly half the width each.
+constexpr int kConnectionPanelHeight = 260;
 
 QString qs(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -35,5 +35,8 @@ public:
 
 /// The all-stations grid with 1,000 simulated north-seeking stations.
 std::unique_ptr<Scene> stationGridShot(const ShotContext& context);
+/// The tool thread's status window over a tool on the USB link with its
+/// modem pair.
+std::unique_ptr<Scene> statusWindowShot(const ShotContext& context);
 
 } // namespace kvshots

@@ -38,6 +38,7 @@ struct Shot {
 /// Every shot, in the order they are taken.
 const Shot kShots[] = {
     {"station-grid", "station-grid.png", kvshots::stationGridShot},
+    {"status-window", "status-window.png", kvshots::statusWindowShot},
 };
 
 /// Serves the event loop until the window is on screen and painted.
