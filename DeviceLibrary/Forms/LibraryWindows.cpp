@@ -2,38 +2,9 @@
 
 #include <stdexcept>
 
-#include "DeviceLibrary/Connections/ActiveConnection.h"
-#include "DeviceLibrary/Connections/ConnectionState.h"
-#include "DeviceLibrary/DeviceSettings/OptionSettings.h"
-#include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/Forms/ConnectionOptions.h"
 #include "DeviceLibrary/Forms/StatusDisplay.h"
-#include "DeviceLibrary/Public/ModemCommunicator.h"
-#include "DeviceLibrary/QZCommunicators/QZToolThread.h"
-#include "Platform/GuiDispatcher.h"
 #include "Platform/Hardware/DeviceMonitor.h"
-
-namespace {
-
-/// Frees the status window: at once on the GUI thread (so its bounds are
-/// written while the program still runs), else deferred to it.
-class TStatusDisplayHandle : public IToolWindowHandle {
-public:
-    explicit TStatusDisplayHandle(TStatusDisplay* window) : m_window(window) {}
-    ~TStatusDisplayHandle() override {
-        if (!m_window)
-            return;
-        if (plat::GuiDispatcher::instance().isGuiThread())
-            delete m_window.data();
-        else
-            m_window->deleteLater();
-    }
-
-private:
-    QPointer<TStatusDisplay> m_window;
-};
-
-} // namespace
 
 TLibraryWindows::TLibraryWindows(QWidget* parent) : m_parent(parent) {}
 
@@ -60,14 +31,7 @@ void TLibraryWindows::vShowAutoConnect(TConnectionManager& manager, const std::s
 }
 
 std::unique_ptr<IToolWindowHandle> TLibraryWindows::pCreateStatusDisplay(TQZToolThread& toolThread) {
-    TSettingsManager& settings = toolThread.settingsManager();
-    TActiveConnection& connection = *toolThread.pGetActiveConnection();
-    TModemState& modems = *connection.pGetState()->pGetModemCommunicator();
-    auto* window =
-        new TStatusDisplay(settings.OptionSettings->sGetDataFolder(), *settings.DisplaySettings, connection,
-                           toolThread.qzTool(), &toolThread, modems, *settings.OffsetSettings);
-    m_statusDisplay = window;
-    return std::make_unique<TStatusDisplayHandle>(window);
+    return TStatusDisplay::pCreateForToolThread(toolThread, &m_statusDisplay);
 }
 
 bool TLibraryWindows::bShowStatusDisplay() {

@@ -4,8 +4,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
@@ -13,15 +13,21 @@
 
 #include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/Connections/ConnectionPresenter.h"
+#include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
 #include "DeviceLibrary/DeviceSettings/OffsetSettings.h"
+#include "DeviceLibrary/DeviceSettings/OptionSettings.h"
+#include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/Forms/CategoryPanel.h"
 #include "DeviceLibrary/Forms/ConnectionPanel.h"
 #include "DeviceLibrary/Forms/FormColours.h"
+#include "DeviceLibrary/Public/ModemCommunicator.h"
 #include "DeviceLibrary/Public/ModemState.h"
 #include "DeviceLibrary/QZCommunicators/QZToolThread.h"
+#include "DeviceLibrary/QZCommunicators/ToolWindows.h"
 #include "DeviceLibrary/Support/SaveFormState.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
+#include "Platform/GuiDispatcher.h"
 #include "Platform/Qt/QtFormBounds.h"
 #include "Platform/Qt/QtTimer.h"
 
@@ -49,7 +55,37 @@ QLabel* valueLabel(QWidget* parent, const char* name) {
     return label;
 }
 
+/// Frees the status window as pCreateForToolThread says.
+class TStatusDisplayHandle : public IToolWindowHandle {
+public:
+    explicit TStatusDisplayHandle(TStatusDisplay* window) : m_window(window) {}
+    ~TStatusDisplayHandle() override {
+        if (!m_window)
+            return;
+        if (plat::GuiDispatcher::instance().isGuiThread())
+            delete m_window.data();
+        else
+            m_window->deleteLater();
+    }
+
+private:
+    QPointer<TStatusDisplay> m_window;
+};
+
 } // namespace
+
+std::unique_ptr<IToolWindowHandle> TStatusDisplay::pCreateForToolThread(TQZToolThread& toolThread,
+                                                                        QPointer<TStatusDisplay>* made) {
+    TSettingsManager& settings = toolThread.settingsManager();
+    TActiveConnection& connection = *toolThread.pGetActiveConnection();
+    TModemState& modems = *connection.pGetState()->pGetModemCommunicator();
+    auto* window =
+        new TStatusDisplay(settings.OptionSettings->sGetDataFolder(), *settings.DisplaySettings, connection,
+                           toolThread.qzTool(), &toolThread, modems, *settings.OffsetSettings);
+    if (made)
+        *made = window;
+    return std::make_unique<TStatusDisplayHandle>(window);
+}
 
 TStatusDisplay::TStatusDisplay(const std::string& dataFolder, TDisplaySettingsEx& displaySettings,
                                TActiveConnection& connection, TQZTool& tool, TQZToolThread* toolThread,

@@ -14,12 +14,14 @@
 // GUI thread only. Nothing it is given is owned; all of it outlives the
 // window (the tool thread frees it before the link goes).
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
 
 #include "Platform/Timer.h"
 
+class IToolWindowHandle;
 class QLabel;
 class QPushButton;
 class TActiveConnection;
@@ -50,6 +52,13 @@ public:
     /// The connection display goes first, then the window's bounds are
     /// saved.
     ~TStatusDisplay() override;
+
+    /// The tool thread's window, hidden, over its link, tool, settings and
+    /// modems. Freeing the handle frees the window: at once on the GUI
+    /// thread (its bounds are written while the program still runs),
+    /// otherwise deferred to it. made: set to the window (may be null).
+    static std::unique_ptr<IToolWindowHandle> pCreateForToolThread(TQZToolThread& toolThread,
+                                                                   QPointer<TStatusDisplay>* made = nullptr);
 
     // Handlers, named as the window's design names them.
     /// Fits the height, refreshes once and starts the display timer.

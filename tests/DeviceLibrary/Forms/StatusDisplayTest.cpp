@@ -13,7 +13,9 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
+#include <QPointer>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -266,6 +268,20 @@ TEST(StatusDisplayToolThreadTest, theLibraryWindowsMakeShowAndFreeTheWindowOverT
     const std::string folder = rig.controller->settingsManager().OptionSettings->sGetDataFolder();
     const plat::IniFile ini(plat::path::combine(folder, "FormStates.ini"));
     EXPECT_EQ(ini.readInteger("StatusDisplay", "Width", -1), TStatusDisplay::DESIGN_WIDTH);
+}
+
+TEST(StatusDisplayToolThreadTest, aHandleFreedOffTheGuiThreadFreesTheWindowOnIt) {
+    toolthreadtest::Rig rig;
+    QPointer<TStatusDisplay> window;
+    auto handle = TStatusDisplay::pCreateForToolThread(rig.thread(), &window);
+    ASSERT_TRUE(window);
+    std::thread other([&] { handle.reset(); });
+    other.join();
+    EXPECT_TRUE(window) << "not freed on the other thread";
+    ASSERT_TRUE(kvtest::serveUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
 }
 
 } // namespace
