@@ -39,5 +39,8 @@ std::unique_ptr<Scene> stationGridShot(const ShotContext& context);
 std::unique_ptr<Scene> resultsShot(const ShotContext& context);
 /// The print preview of that check's report.
 std::unique_ptr<Scene> reportPreviewShot(const ShotContext& context);
+/// The tool thread's status window over a tool on the USB link with its
+/// modem pair.
+std::unique_ptr<Scene> statusWindowShot(const ShotContext& context);
 
 } // namespace kvshots
