@@ -250,6 +250,14 @@ void TKolvexPresenter::vAddLastStation() {
     vRefresh();
 }
 
+bool TKolvexPresenter::bAddNewStation(int32_t newerThan) {
+    const bool added =
+        onGui([this, newerThan] { return m_directions->bAddNewStation(sGetSelectedName(), newerThan); });
+    if (added)
+        vRefresh();
+    return added;
+}
+
 std::unique_ptr<TCalRigCommand> TKolvexPresenter::GetRigCommand(const std::string& name) {
     const TKolvexDirection direction = onGui([this, &name] { return m_directions->GetDirection(name); });
     return std::make_unique<TCalRigCommand>(direction.iGetCount(), direction.dGetAzimuth(),
