@@ -78,8 +78,7 @@ void TCollectDirectionData::vAbandon() {
     Terminate();
 }
 
-int32_t TCollectDirectionData::iNewestStationTime(IGyroToolPresenter& controller) {
-    TCollectedData& data = controller.collectedData();
+int32_t TCollectDirectionData::iNewestStationTime(TCollectedData& data) {
     TMXLock lock(data.GetDataMutex());
     if (data.iGetNSStationCount() == 0)
         return NO_STATION;
@@ -210,7 +209,7 @@ bool TCollectDirectionData::bTakeMeasurement() {
     plat::IClock& clock = plat::clock();
 
     // Noted before the request, so that only a station of this shot counts.
-    const int32_t before = iNewestStationTime(m_controller);
+    const int32_t before = iNewestStationTime(m_controller.collectedData());
     if (!bStartMeasurement()) {
         vShow("The tool thread has ended: no measurement was taken.");
         m_outcome.store(coFailed);
@@ -227,7 +226,7 @@ bool TCollectDirectionData::bTakeMeasurement() {
     const int64_t deadline =
         clock.nowMs() + (tool.bHasNSProcessing() ? PROCESSED_STATION_DEADLINE_MS : STATION_DEADLINE_MS);
     for (;;) {
-        if (iNewestStationTime(m_controller) > before || clock.nowMs() >= deadline)
+        if (iNewestStationTime(m_controller.collectedData()) > before || clock.nowMs() >= deadline)
             break;
         plat::Sleep(WAIT_STEP_MS);
         if (m_abandoned.load())

@@ -30,6 +30,7 @@
 class ICheckWindow;
 class IGyroToolPresenter;
 class TCalRigCommand;
+class TCollectedData;
 class TLogFile;
 
 class TCollectDirectionData : public TThread {
@@ -82,7 +83,7 @@ public:
 
     /// The newest north-seeking station's time in the collected data, read
     /// under its lock; NO_STATION when there is none.
-    static int32_t iNewestStationTime(IGyroToolPresenter& controller);
+    static int32_t iNewestStationTime(TCollectedData& data);
 
 protected:
     void Execute() override;

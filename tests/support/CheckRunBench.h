@@ -10,7 +10,8 @@
 // the azimuth per direction.
 //
 // The test thread is the GUI thread; pumpUntil serves hand-overs and Qt
-// events while it waits.
+// events while it waits. A rig that cannot be set up raises
+// std::runtime_error (the benchmarks use the bench too).
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,11 +138,13 @@ public:
             kvsim::RigSimConfig config = fastRigConfig();
             config.moveTimeMs = rigMoveMs;
             rigSim = std::make_unique<kvsim::RigSim>(config);
-            EXPECT_TRUE(rigSim->start()) << rigSim->error();
+            if (!rigSim->start())
+                throw std::runtime_error("the simulated rig did not start: " + rigSim->error());
             TCalRigTimings timings = fastRigTimings();
             timings.readTimeoutMs += rigMoveMs;
             rigClient.vSetTimings(timings);
-            EXPECT_TRUE(rigClient.bConnectTo("127.0.0.1", plat::intToStr(rigSim->port())));
+            if (!rigClient.bConnectTo("127.0.0.1", plat::intToStr(rigSim->port())))
+                throw std::runtime_error("the rig client did not connect to the simulated rig");
         }
     }
     ~CheckRunBench() override {
