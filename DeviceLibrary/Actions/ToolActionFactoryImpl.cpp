@@ -7,7 +7,13 @@
 #include "DeviceLibrary/Actions/ConnectionActions/SerialConnectAction.h"
 #include "DeviceLibrary/Actions/ConnectionActions/UpdateToolVoltagesAction.h"
 #include "DeviceLibrary/Actions/ToolActions/ToolActions.h"
+#include "DeviceLibrary/QZCommunicators/ToolWindows.h"
 #include "Platform/Exceptions.h"
+
+TToolActionFactory::TToolActionFactory(std::shared_ptr<IToolWindows> windows)
+    : m_windows(std::move(windows)) {}
+
+TToolActionFactory::~TToolActionFactory() = default;
 
 // ---------------------------------------------------------------- link actions
 

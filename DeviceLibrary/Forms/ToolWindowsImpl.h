@@ -21,7 +21,7 @@ namespace plat {
 class IDeviceMonitor;
 }
 
-class TQtToolWindows : public IToolWindows {
+class TToolWindows : public IToolWindows {
 public:
     /// Makes the watcher of serial devices an auto-connect window listens to.
     using TMonitorFactory = std::function<std::unique_ptr<plat::IDeviceMonitor>()>;
@@ -29,8 +29,8 @@ public:
     /// owner: the window the dialogs are centred on (may be null; not owned,
     /// and may go before this object). monitors: none takes the platform's
     /// device monitor.
-    explicit TQtToolWindows(QWidget* owner = nullptr, TMonitorFactory monitors = {});
-    ~TQtToolWindows() override;
+    explicit TToolWindows(QWidget* owner = nullptr, TMonitorFactory monitors = {});
+    ~TToolWindows() override;
 
     int16_t iShowConnectionOptions(TConnectionManager& manager) override;
     void vShowAutoConnect(TConnectionManager& manager, const std::string& portText) override;

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Forms/QtToolWindows.h"
+#include "DeviceLibrary/Forms/ToolWindowsImpl.h"
 
 #include "DeviceLibrary/Forms/LongProgressForm.h"
 #include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectForm.h"
@@ -6,12 +6,12 @@
 #include "Platform/Exceptions.h"
 #include "Platform/Hardware/DeviceMonitor.h"
 
-TQtToolWindows::TQtToolWindows(QWidget* owner, TMonitorFactory monitors)
+TToolWindows::TToolWindows(QWidget* owner, TMonitorFactory monitors)
     : m_owner(owner), m_monitors(std::move(monitors)) {}
 
-TQtToolWindows::~TQtToolWindows() = default;
+TToolWindows::~TToolWindows() = default;
 
-void TQtToolWindows::vShowAutoConnect(TConnectionManager& manager, const std::string& portText) {
+void TToolWindows::vShowAutoConnect(TConnectionManager& manager, const std::string& portText) {
     TAutoConnectForm model(manager.tool(), manager);
     model.vSetPort(portText);
     TLongProgressForm window(model, m_owner.data());
@@ -32,11 +32,11 @@ void TQtToolWindows::vShowAutoConnect(TConnectionManager& manager, const std::st
 // The connection-options and status windows: added by their own change.
 // ================================================================
 
-int16_t TQtToolWindows::iShowConnectionOptions(TConnectionManager&) {
+int16_t TToolWindows::iShowConnectionOptions(TConnectionManager&) {
     throw plat::ENotImplemented("The connection options window is not available in this build");
 }
 
-std::unique_ptr<IToolWindowHandle> TQtToolWindows::pCreateStatusDisplay(TQZToolThread&) {
+std::unique_ptr<IToolWindowHandle> TToolWindows::pCreateStatusDisplay(TQZToolThread&) {
     // No status window yet: the tool thread runs without one.
     return nullptr;
 }

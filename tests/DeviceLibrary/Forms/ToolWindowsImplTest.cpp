@@ -18,7 +18,7 @@
 
 #include "DeviceLibrary/Actions/ConnectionActions/D2XXConnectAction.h"
 #include "DeviceLibrary/Forms/LongProgressForm.h"
-#include "DeviceLibrary/Forms/QtToolWindows.h"
+#include "DeviceLibrary/Forms/ToolWindowsImpl.h"
 #include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectForm.h"
 #include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectTexts.h"
 #include "Platform/Hardware/FakeDeviceMonitor.h"
@@ -48,10 +48,10 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class QtToolWindowsTest : public ::testing::Test {
+class ToolWindowsImplTest : public ::testing::Test {
 protected:
-    QtToolWindowsTest() {
-        windows = std::make_shared<TQtToolWindows>(nullptr, [this] {
+    ToolWindowsImplTest() {
+        windows = std::make_shared<TToolWindows>(nullptr, [this] {
             auto monitor = std::make_unique<plat::FakeDeviceMonitor>();
             m_monitor = monitor.get();
             return monitor;
@@ -93,13 +93,13 @@ protected:
     }
 
     kvtest::SimToolBench bench;
-    std::shared_ptr<TQtToolWindows> windows;
+    std::shared_ptr<TToolWindows> windows;
     TAutoConnectForm* m_model = nullptr;   ///< GUI thread
     TLongProgressForm* m_window = nullptr; ///< GUI thread
     plat::FakeDeviceMonitor* m_monitor = nullptr;
 };
 
-TEST_F(QtToolWindowsTest, connectingTool_windowClosesByItself) {
+TEST_F(ToolWindowsImplTest, connectingTool_windowClosesByItself) {
     bench.viaUsbModems();
     std::string title;
     windows->onAutoConnect = [&](TAutoConnectForm& m, TLongProgressForm& w) {
@@ -114,7 +114,7 @@ TEST_F(QtToolWindowsTest, connectingTool_windowClosesByItself) {
     EXPECT_TRUE(bench.qzTool.bHasToolDetails());
 }
 
-TEST_F(QtToolWindowsTest, restartsRunOut_windowWaits_andRestartConnectsOnceTheToolPowersUp) {
+TEST_F(ToolWindowsImplTest, restartsRunOut_windowWaits_andRestartConnectsOnceTheToolPowersUp) {
     bench.configurePair([](kvsim::ModemPairConfig& p) {
         p.toolPowered = false;
         p.powerOn = kvsim::PowerOn::NoEffect;
@@ -152,7 +152,7 @@ TEST_F(QtToolWindowsTest, restartsRunOut_windowWaits_andRestartConnectsOnceTheTo
     EXPECT_FALSE(bench.progress.has("Auto-Connect failed."));
 }
 
-TEST_F(QtToolWindowsTest, stopEndsAReadWithin250ms_andAnArrivingPortClosesTheWaitingWindow) {
+TEST_F(ToolWindowsImplTest, stopEndsAReadWithin250ms_andAnArrivingPortClosesTheWaitingWindow) {
     // Real time: the tool stays silent and the status read would wait its
     // whole time-out.
     plat::SteadyClock steady;
