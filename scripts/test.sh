@@ -10,13 +10,13 @@ export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-# The decoders of outside input, and the tool operations (links switched and
-# freed while other threads use them, the shutdown), also run under
-# AddressSanitizer.
+# The decoders of outside input (packets, JSON, ini and JPEG files), and the
+# tool operations (links switched and freed while other threads use them, the
+# shutdown), also run under AddressSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=address,undefined \
       -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF
 asan_targets=()
-for t in test_dl_packets test_dl_ops; do
+for t in test_dl_packets test_plat_core test_dl_ops; do
   if cmake --build build-asan --target help | grep -q "^$t:"; then
     asan_targets+=("$t")
   fi

@@ -108,7 +108,8 @@ public:
         return a;
     }
     std::string getOpenFileName(const std::string&, const std::string&) override { return {}; }
-    std::string getSaveFileName(const std::string&, const std::string&, const std::string&) override {
+    std::string getSaveFileName(const std::string&, const std::string&, const std::string&,
+                                const std::string& = {}) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_saveDialogs;
         return m_saveName;

@@ -1,4 +1,4 @@
-// The auto-connect window in Qt, offscreen, opened by a connect action from
+// The library's auto-connect window in Qt, offscreen, opened by a connect action from
 // another thread (as the tool thread does) against the simulated tool and
 // modem pair: it connects and closes by itself; after the automatic restarts
 // run out it stays open in the error state, and Restart connects once the
@@ -18,7 +18,7 @@
 
 #include "DeviceLibrary/Actions/ConnectionActions/D2XXConnectAction.h"
 #include "DeviceLibrary/Forms/LongProgressForm.h"
-#include "DeviceLibrary/Forms/ToolWindowsImpl.h"
+#include "DeviceLibrary/Forms/LibraryWindows.h"
 #include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectForm.h"
 #include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectTexts.h"
 #include "Platform/Hardware/FakeDeviceMonitor.h"
@@ -48,10 +48,11 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class ToolWindowsImplTest : public ::testing::Test {
+class LibraryWindowsTest : public ::testing::Test {
 protected:
-    ToolWindowsImplTest() {
-        windows = std::make_shared<TToolWindows>(nullptr, [this] {
+    LibraryWindowsTest() {
+        windows = std::make_shared<TLibraryWindows>();
+        windows->vSetPortSource({}, [this] {
             auto monitor = std::make_unique<plat::FakeDeviceMonitor>();
             m_monitor = monitor.get();
             return monitor;
@@ -93,13 +94,13 @@ protected:
     }
 
     kvtest::SimToolBench bench;
-    std::shared_ptr<TToolWindows> windows;
+    std::shared_ptr<TLibraryWindows> windows;
     TAutoConnectForm* m_model = nullptr;   ///< GUI thread
     TLongProgressForm* m_window = nullptr; ///< GUI thread
     plat::FakeDeviceMonitor* m_monitor = nullptr;
 };
 
-TEST_F(ToolWindowsImplTest, connectingTool_windowClosesByItself) {
+TEST_F(LibraryWindowsTest, connectingTool_windowClosesByItself) {
     bench.viaUsbModems();
     std::string title;
     windows->onAutoConnect = [&](TAutoConnectForm& m, TLongProgressForm& w) {
@@ -114,7 +115,7 @@ TEST_F(ToolWindowsImplTest, connectingTool_windowClosesByItself) {
     EXPECT_TRUE(bench.qzTool.bHasToolDetails());
 }
 
-TEST_F(ToolWindowsImplTest, restartsRunOut_windowWaits_andRestartConnectsOnceTheToolPowersUp) {
+TEST_F(LibraryWindowsTest, restartsRunOut_windowWaits_andRestartConnectsOnceTheToolPowersUp) {
     bench.configurePair([](kvsim::ModemPairConfig& p) {
         p.toolPowered = false;
         p.powerOn = kvsim::PowerOn::NoEffect;
@@ -152,7 +153,7 @@ TEST_F(ToolWindowsImplTest, restartsRunOut_windowWaits_andRestartConnectsOnceThe
     EXPECT_FALSE(bench.progress.has("Auto-Connect failed."));
 }
 
-TEST_F(ToolWindowsImplTest, stopEndsAReadWithin250ms_andAnArrivingPortClosesTheWaitingWindow) {
+TEST_F(LibraryWindowsTest, stopEndsAReadWithin250ms_andAnArrivingPortClosesTheWaitingWindow) {
     // Real time: the tool stays silent and the status read would wait its
     // whole time-out.
     plat::SteadyClock steady;
