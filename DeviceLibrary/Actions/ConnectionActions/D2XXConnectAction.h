@@ -27,7 +27,6 @@ protected:
     /// Shows the auto-connect window for the port text and waits until it
     /// has closed.
     void vShowAutoConnectWindow(const std::string& portText);
-    TConnectionManager& manager() const { return *m_manager; }
 
 private:
     TConnectionManager* m_manager; ///< not owned
