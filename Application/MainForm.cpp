@@ -52,12 +52,16 @@
 #include "DeviceLibrary/Presenters/QZPresenter.h"
 #include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
 #include "DeviceLibrary/Support/FileNames.h"
+#include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/Support/ProgressView.h"
+#include "DeviceLibrary/Support/SaveCursor.h"
 #include "DeviceLibrary/Support/UserResponse.h"
+#include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Clock.h"
 #include "Platform/DateTime.h"
 #include "Platform/Dialogs.h"
+#include "Platform/Exceptions.h"
 #include "Platform/Hardware/DeviceMonitor.h"
 #include "Platform/Paths.h"
 #include "Platform/Qt/QtListBox.h"
@@ -161,7 +165,6 @@ TMain::TMain(TMainParts parts, QWidget* parent) : QMainWindow(parent) {
     vBindControls();
 
     m_stopRequested = false;
-    m_running = false;
     StatusPanels[4]->setText(qs(plat::exeVersion().substr(1)));
     vSetAdvancedActionsShown(false);
     CalRigPanel->setVisible(false);
@@ -172,8 +175,11 @@ TMain::TMain(TMainParts parts, QWidget* parent) : QMainWindow(parent) {
     m_allStations = new TAllStations(this);
     m_allStations->vBind(*m_controller, *m_checkPresenter);
 
-    if (parts.checkRun)
+    if (parts.checkRun) {
         m_checkRun = parts.checkRun(*this);
+        if (m_checkRun)
+            m_checkRun->vSetOnEnded([this] { vRunEnded(); });
+    }
 }
 
 QAction* TMain::makeAction(const char* name, const char* caption, void (TMain::*handler)()) {
@@ -517,7 +523,7 @@ TMain::~TMain() {
 }
 
 bool TMain::FormCloseQuery() {
-    if (m_running) {
+    if (bIsRunning()) {
         // The run ends after the current measurement and writes its outputs;
         // the window closes then.
         m_closeAfterRun = true;
@@ -571,10 +577,11 @@ void TMain::FormShow() {
 }
 
 void TMain::vRefreshRunButton() {
+    const bool running = bIsRunning();
     MeasurementsButton->setEnabled(m_controller->tool().bIsSurveyRunning());
-    MeasurementsButton->setText(m_running ? STOP_CAPTION : RUN_CAPTION);
-    MeasurementsButton->setProperty(TQtActionControl::TAG_PROPERTY, m_running ? 1 : 0);
-    DirectionsListBox->setEnabled(!m_running);
+    MeasurementsButton->setText(running ? STOP_CAPTION : RUN_CAPTION);
+    MeasurementsButton->setProperty(TQtActionControl::TAG_PROPERTY, running ? 1 : 0);
+    DirectionsListBox->setEnabled(!running);
 }
 
 void TMain::vRefreshView() {
@@ -799,41 +806,63 @@ void TMain::CalRigSetupActionExecute() {
 
 // ---------------------------------------------------------------- check run and data
 
+bool TMain::bIsRunning() const {
+    return m_checkRun && m_checkRun->bIsRunning();
+}
+
 void TMain::MeasurementsButtonClick() {
-    if (m_running) {
+    if (bIsRunning()) {
         m_stopRequested = true;
         vShowStatus(STOP_REQUESTED_TEXT);
-        if (m_checkRun)
-            m_checkRun->vRequestStop();
+        m_checkRun->vRequestStop();
         return;
     }
     if (!m_checkRun) {
         vShowStatus(RUN_NOT_AVAILABLE_TEXT);
         return;
     }
-    m_running = true;
     m_stopRequested = false;
+    m_checkRun->vStart();
     vRefreshRunButton();
-    // Whatever ends the run, the window leaves the running state, and a
-    // close asked for meanwhile happens now.
-    struct RunEnd {
-        TMain& window;
-        ~RunEnd() {
-            window.m_running = false;
-            window.vRefreshRunButton();
-            if (window.m_closeAfterRun)
-                QTimer::singleShot(0, &window, [w = &window] { w->close(); });
-        }
-    } runEnd{*this};
-    m_checkRun->vRun();
+}
+
+void TMain::vRunEnded() {
+    vRefreshRunButton();
+    // A close asked for during the run happens now that its outputs are
+    // written (not from inside the run's own call).
+    if (m_closeAfterRun)
+        QTimer::singleShot(0, this, [this] { close(); });
+}
+
+std::string TMain::sGetRawExportPath(const std::string& checkFilePath, const char* ending) {
+    return plat::path::combine(plat::path::extractFilePath(checkFilePath),
+                               plat::path::changeFileExt(plat::path::extractFileName(checkFilePath), "") +
+                                   ending);
 }
 
 void TMain::ExportDataActionExecute() {
-    if (!m_checkRun) {
-        vShowStatus(RUN_NOT_AVAILABLE_TEXT);
-        return;
-    }
-    vGuarded("Raw data not exported", [this] { m_checkRun->vExportRawData(); });
+    vGuarded("Raw data not exported", [this] {
+        TSaveCursor busy(plat::crHourGlass);
+        const std::string checkFile =
+            m_controller->settingsManager().OptionSettings->sGetSurveyFilePathExt(".qzcal");
+        const std::string packetsPath = sGetRawExportPath(checkFile, PACKETS_ENDING);
+        const std::string processedPath = sGetRawExportPath(checkFile, PROCESSED_ENDING);
+        std::vector<std::string> packets;
+        std::vector<std::string> processed{PROCESSED_HEADER};
+        {
+            const TCollectedData& data = m_controller->collectedData();
+            TMXLock lock(data.GetDataMutex());
+            data.vExportPackets(packets);
+            data.vExportProcessed(processed);
+        }
+        if (!plat::saveLines(packetsPath, packets))
+            throw plat::EInOutError("Cannot write " + packetsPath);
+        if (!plat::saveLines(processedPath, processed))
+            throw plat::EInOutError("Cannot write " + processedPath);
+        plat::dialogs().messageBox("Results exported to:\r\n" + processedPath +
+                                       "\r\n\r\nPackets exported to:\r\n" + packetsPath,
+                                   messageCaption(), plat::MB_OK);
+    });
 }
 
 void TMain::LoadDirDataButtonClick() {

@@ -97,6 +97,10 @@ public:
     static constexpr const char* DIRECTIONS_TITLE = "Cal Directions";
     static constexpr const char* DIRECTIONS_FILTER = "CalDirections (*.caldir)|*.caldir";
     static constexpr const char* DIRECTIONS_CSV_FILTER = "Directions Csv (*.csv)|*.csv";
+    static constexpr const char* PACKETS_ENDING = "-Packets.txt";
+    static constexpr const char* PROCESSED_ENDING = "-Processed.csv";
+    static constexpr const char* PROCESSED_HEADER =
+        "Timestamp,Azimuth,Inclination,Grav TF,Gyro TF,Quality,Type";
     static constexpr const char* SHOW_RIG_KEY = "ShowCalRigSetup";
     static constexpr int REFRESH_MS = 1000;
     static constexpr int STATUS_PANELS = 5;
@@ -152,6 +156,9 @@ public:
 
     /// The measurement panel's colour at a measurement progress (0x00BBGGRR).
     static uint32_t MeasurementProgressColour(double progress);
+    /// A raw export beside the check data file: its folder, its name without
+    /// extension, then the ending.
+    static std::string sGetRawExportPath(const std::string& checkFilePath, const char* ending);
 
     // --- Reached by the check run and the tests ----------------------------
     TMainPresenter& controller() const { return *m_controller; }
@@ -161,7 +168,8 @@ public:
     TWirelineActionsPresenter& wirelinePresenter() const { return *m_wirelinePresenter; }
     TAllStations& allStations() const;
     const std::string& sGetWorkingFolder() const { return m_workingFolder; }
-    bool bIsRunning() const { return m_running; }
+    /// A check run goes on.
+    bool bIsRunning() const;
     bool bIsStopRequested() const { return m_stopRequested; }
     bool bIsCloseAfterRun() const { return m_closeAfterRun; }
     ICheckRun* pGetCheckRun() const { return m_checkRun.get(); }
@@ -252,6 +260,9 @@ private:
     void vRefreshRunButton();
     void vRefreshToolDetails();
     void vApplyFirstConnectionDefaults();
+    /// The check run has ended: the button follows, and a close asked for
+    /// meanwhile happens.
+    void vRunEnded();
     void vSetAdvancedActionsShown(bool shown);
     /// Loads one check data file; false, with the reason shown and logged,
     /// when it cannot be read.
@@ -264,7 +275,6 @@ private:
     std::unique_ptr<TWirelineActionsPresenter> m_wirelinePresenter;
     std::string m_workingFolder;
     bool m_stopRequested = false;
-    bool m_running = false;
     std::unique_ptr<TKolvexPresenter> m_checkPresenter;
     std::unique_ptr<TCalRigPresenter> m_rigPresenter;
     std::unique_ptr<TKolvexSettings> m_kolvexSettings;

@@ -49,6 +49,7 @@
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
 #include "Platform/Qt/ModalRobot.h"
+#include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "support/AppTestSupport.h"
 #include "support/CheckTestSupport.h"
 
@@ -385,43 +386,50 @@ TEST(MainTest, theRefreshShowsTheToolAndAppliesTheFirstConnectionDefaultsOnce) {
     }
 }
 
-/// A check run that takes "measurements" by serving the window until asked
-/// to stop, then finishes the current one.
+/// A check run driven from the event loop, as the program's is: it takes
+/// "measurements" until asked to stop, then finishes the current one and
+/// reports its end.
 class FakeRun : public ICheckRun {
 public:
-    explicit FakeRun(TMain& window) : m_window(window) {}
-    void vRun() override {
+    explicit FakeRun(TMain& window) : m_window(window) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { vPoll(); });
+        m_poll.setInterval(2);
+    }
+    void vStart() override {
+        if (running)
+            return;
         ++runs;
         running = true;
-        sawStopCaption = m_window.MeasurementsButton->text().toStdString() == TMain::STOP_CAPTION;
-        listLocked = !m_window.DirectionsListBox->isEnabled();
-        if (during)
-            during();
-        apptest::pumpUntil([this] { return stopAsked; });
-        apptest::pump(); // the current measurement completes
-        windowOpenAtFinish = m_window.isVisible();
-        finished = true;
-        running = false;
-        if (failAtEnd)
-            throw std::runtime_error("output not written");
+        stopAsked = false;
+        finished = false;
+        m_poll.start();
     }
     void vRequestStop() override { stopAsked = true; }
     bool bIsRunning() const override { return running; }
-    void vExportRawData() override { ++exports; }
+    void vSetOnEnded(std::function<void()> onEnded) override { m_onEnded = std::move(onEnded); }
 
-    std::function<void()> during;
-    bool failAtEnd = false;
     int runs = 0;
-    int exports = 0;
     bool running = false;
     bool stopAsked = false;
     bool finished = false;
-    bool sawStopCaption = false;
-    bool listLocked = false;
     bool windowOpenAtFinish = false;
 
 private:
+    void vPoll() {
+        if (!stopAsked)
+            return;
+        m_poll.stop();
+        // The current measurement completes and the outputs are written.
+        windowOpenAtFinish = m_window.isVisible();
+        finished = true;
+        running = false;
+        if (m_onEnded)
+            m_onEnded();
+    }
+
     TMain& m_window;
+    QTimer m_poll;
+    std::function<void()> m_onEnded;
 };
 
 /// Where the window's factory leaves the run it made; a base of RunRig so
@@ -441,58 +449,74 @@ struct RunRig : RunSlot, MainRig {
     }
 };
 
-TEST(MainTest, runMeasurementsRunsTheCheck_aSecondClickAsksItToStop) {
+TEST(MainTest, runMeasurementsStartsTheCheck_aSecondClickAsksItToStop_theButtonFollows) {
     RunRig rig;
     TMain& w = *rig.window;
     rig.controller().tool().vStartSurvey(true);
     w.vRefreshView();
     EXPECT_TRUE(w.MeasurementsButton->isEnabled()) << "enabled while a survey runs";
-    rig.run->during = [&] { QTimer::singleShot(0, &w, [&] { w.MeasurementsButton->click(); }); };
+
     w.MeasurementsButton->click();
     EXPECT_EQ(rig.run->runs, 1);
-    EXPECT_TRUE(rig.run->sawStopCaption);
-    EXPECT_TRUE(rig.run->listLocked);
+    EXPECT_TRUE(w.bIsRunning());
+    EXPECT_EQ(w.MeasurementsButton->text().toStdString(), TMain::STOP_CAPTION);
+    EXPECT_EQ(w.MeasurementsButton->property("kvTag").toInt(), 1);
+    EXPECT_FALSE(w.DirectionsListBox->isEnabled());
+
+    w.MeasurementsButton->click();
+    EXPECT_EQ(rig.run->runs, 1) << "the second click only asks for the stop";
     EXPECT_TRUE(rig.run->stopAsked);
+    EXPECT_TRUE(w.bIsStopRequested());
     EXPECT_TRUE(rig.shown(TMain::STOP_REQUESTED_TEXT));
+    ASSERT_TRUE(apptest::pumpUntil([&] { return rig.run->finished; }));
     EXPECT_FALSE(w.bIsRunning());
     EXPECT_EQ(w.MeasurementsButton->text().toStdString(), TMain::RUN_CAPTION);
     EXPECT_EQ(w.MeasurementsButton->property("kvTag").toInt(), 0);
     EXPECT_TRUE(w.DirectionsListBox->isEnabled());
-
-    w.ExportDataAction->trigger();
-    EXPECT_EQ(rig.run->exports, 1);
+    EXPECT_TRUE(w.isVisible());
 
     rig.controller().tool().vStopSurvey();
     w.vRefreshView();
     EXPECT_FALSE(w.MeasurementsButton->isEnabled());
 }
 
-TEST(MainTest, aRunEndedByAnErrorNeverLeavesTheButtonOnStop) {
-    RunRig rig;
-    TMain& w = *rig.window;
-    rig.run->failAtEnd = true;
-    rig.run->during = [&] { rig.run->vRequestStop(); };
-    EXPECT_THROW(w.MeasurementsButtonClick(), std::runtime_error);
-    EXPECT_FALSE(w.bIsRunning());
-    EXPECT_EQ(w.MeasurementsButton->text().toStdString(), TMain::RUN_CAPTION);
-}
-
 TEST(MainTest, closingDuringARunStopsItAfterTheCurrentMeasurementAndClosesWhenItHasEnded) {
     RunRig rig;
     TMain& w = *rig.window;
-    bool refusedWhileRunning = false;
-    rig.run->during = [&] {
-        w.close();
-        refusedWhileRunning = w.isVisible();
-    };
     w.MeasurementsButtonClick();
-    EXPECT_TRUE(refusedWhileRunning);
+    ASSERT_TRUE(w.bIsRunning());
+    w.close();
+    EXPECT_TRUE(w.isVisible()) << "not while the run goes on";
     EXPECT_TRUE(rig.run->stopAsked);
     EXPECT_TRUE(rig.shown(TMain::CLOSE_AFTER_RUN_TEXT));
+    EXPECT_TRUE(w.UpdateViewLabelsTimer->isActive());
+    ASSERT_TRUE(apptest::pumpUntil([&] { return !w.isVisible(); })) << "closed once the run ended";
     EXPECT_TRUE(rig.run->finished);
     EXPECT_TRUE(rig.run->windowOpenAtFinish) << "the run finished before the window went";
-    EXPECT_TRUE(apptest::pumpUntil([&] { return !w.isVisible(); })) << "closed once the run ended";
     EXPECT_FALSE(w.UpdateViewLabelsTimer->isActive());
+}
+
+TEST(MainTest, exportRawDataWritesThePacketAndProcessedFilesBesideTheCheckDataFile) {
+    ScopedDialogs boxes;
+    MainRig rig;
+    rig.vShow();
+    TSettingsManager& settings = rig.controller().settingsManager();
+    settings.OptionSettings->vSetSurveyDataDirectory(rig.dir.path());
+    settings.OptionSettings->vSetSurveyName("Check 9");
+    rig.controller().collectedData().iAddNSStation(
+        kvtest::CheckBench::station(kvtest::CheckBench::T0, 12.5, 90, 3));
+    rig.window->ExportDataAction->trigger();
+    const std::string packets = rig.dir.file("Check 9-Packets.txt");
+    const std::string processed = rig.dir.file("Check 9-Processed.csv");
+    ASSERT_TRUE(plat::fileExists(packets));
+    const std::string text = kvtest::readAll(processed);
+    EXPECT_EQ(text.rfind(std::string(TMain::PROCESSED_HEADER) + "\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("North-Seeking"), std::string::npos) << text;
+    const auto shown = boxes.dialogs.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "Results exported to:\r\n" + processed + "\r\n\r\nPackets exported to:\r\n" + packets);
+    EXPECT_EQ(TMain::sGetRawExportPath("/d/x.y/name.qzcal", "-P.txt"), "/d/x.y/name-P.txt");
 }
 
 TEST(MainTest, withoutACheckRunTheButtonsSaySoAndViewAllStationsShowsTheWindow) {
