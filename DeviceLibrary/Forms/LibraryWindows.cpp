@@ -1,9 +1,10 @@
 #include "DeviceLibrary/Forms/LibraryWindows.h"
 
-#include <stdexcept>
-
 #include "DeviceLibrary/Forms/ConnectionOptions.h"
+#include "DeviceLibrary/Forms/LongProgressForm.h"
 #include "DeviceLibrary/Forms/StatusDisplay.h"
+#include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectForm.h"
+#include "DeviceLibrary/QZCommunicators/ConnectionManager.h"
 #include "Platform/Hardware/DeviceMonitor.h"
 
 TLibraryWindows::TLibraryWindows(QWidget* parent) : m_parent(parent) {}
@@ -24,10 +25,25 @@ int16_t TLibraryWindows::iShowConnectionOptions(TConnectionManager& manager) {
     return window.iShowModal();
 }
 
-void TLibraryWindows::vShowAutoConnect(TConnectionManager& manager, const std::string& serialPort) {
-    if (!m_autoConnect)
-        throw std::runtime_error("The auto-connect window is not available.");
-    m_autoConnect(manager, serialPort);
+void TLibraryWindows::vShowAutoConnect(TConnectionManager& manager, const std::string& portText) {
+    if (m_autoConnect) {
+        m_autoConnect(manager, portText);
+        return;
+    }
+    TAutoConnectForm model(manager.tool(), manager);
+    model.vSetPort(portText);
+    TLongProgressForm window(model, m_parent.data());
+    std::unique_ptr<plat::IDeviceMonitor> monitor =
+        m_monitors ? m_monitors() : std::make_unique<plat::DeviceMonitor>();
+    if (monitor) {
+        monitor->setHandlers([&model](const std::string& name) { model.vOnDeviceChange(name); }, {});
+        monitor->start();
+    }
+    if (onAutoConnect)
+        onAutoConnect(model, window);
+    window.iShowModal();
+    if (monitor)
+        monitor->stop();
 }
 
 std::unique_ptr<IToolWindowHandle> TLibraryWindows::pCreateStatusDisplay(TQZToolThread& toolThread) {

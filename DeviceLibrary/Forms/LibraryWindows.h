@@ -1,8 +1,10 @@
 #pragma once
 // The device library's windows in Qt, as the tool operations open them
 // (IToolWindows): the connection-options window, shown modally for each
-// request, and the tool thread's status window, made hidden and freed with
-// its handle. The auto-connect window is the program's to plug in.
+// request; the auto-connect window, the long-progress window running the
+// connection, closed early by a serial port arriving while it waits after a
+// failure; and the tool thread's status window, made hidden and freed with
+// its handle.
 //
 // The program makes one and hands it to the tool thread's parts; the tool
 // operations call it on the GUI thread only. The status window is shown by
@@ -17,6 +19,8 @@
 
 #include "DeviceLibrary/QZCommunicators/ToolWindows.h"
 
+class TAutoConnectForm;
+class TLongProgressForm;
 class TStatusDisplay;
 namespace plat {
 class IDeviceMonitor;
@@ -32,14 +36,17 @@ public:
     explicit TLibraryWindows(QWidget* parent = nullptr);
     ~TLibraryWindows() override;
 
-    /// The auto-connect window; until one is set, asking for it raises.
+    /// Another auto-connect window in place of the library's (none: the
+    /// library's).
     void vSetAutoConnect(TAutoConnect autoConnect);
-    /// Where the connection-options window finds the serial ports and
-    /// their arrival and removal (the system's when not set).
+    /// Where the connection-options and auto-connect windows find the serial
+    /// ports and their arrival and removal (the system's when not set).
     void vSetPortSource(TPortLister ports, TMonitorFactory monitors);
 
     int16_t iShowConnectionOptions(TConnectionManager& manager) override;
-    void vShowAutoConnect(TConnectionManager& manager, const std::string& serialPort) override;
+    /// The auto-connect window over the manager's tool, for the port text
+    /// (see IToolWindows), until it closes.
+    void vShowAutoConnect(TConnectionManager& manager, const std::string& portText) override;
     /// Over the tool thread's link, tool, settings and modems; hidden.
     std::unique_ptr<IToolWindowHandle> pCreateStatusDisplay(TQZToolThread& toolThread) override;
 
@@ -47,6 +54,10 @@ public:
     bool bShowStatusDisplay();
     /// The status window while it exists (null otherwise).
     TStatusDisplay* pGetStatusDisplay() const;
+
+    /// Called with each auto-connect window once it is built, before it is
+    /// shown.
+    std::function<void(TAutoConnectForm&, TLongProgressForm&)> onAutoConnect;
 
 private:
     QPointer<QWidget> m_parent;

@@ -25,7 +25,7 @@
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
 #include "DeviceLibrary/Forms/ConnectionOptions.h"
 #include "DeviceLibrary/QZCommunicators/ConnectionManager.h"
-#include "DeviceLibrary/ToolState/QZState.h"
+#include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Hardware/FakeDeviceMonitor.h"
@@ -41,7 +41,8 @@ using M = TConnectionManager;
 
 class ConnectionOptionsTest : public ::testing::Test {
 public:
-    ConnectionOptionsTest() : scoped(clock), api(std::make_shared<plat::FakeFtdiApi>()) {
+    ConnectionOptionsTest()
+        : scoped(clock), api(std::make_shared<plat::FakeFtdiApi>()), state(folder.path()) {
         linktest::ensureLogsStarted();
         api->addDevice("VRK 2DNSGyro", "GY1");
         manager = std::make_unique<M>(progress.view, state,
@@ -87,7 +88,8 @@ public:
     std::shared_ptr<plat::FakeFtdiApi> api;
     kvtest::FakeSerialLine line;
     actiontest::ProgressLines progress;
-    TQZState state;
+    kvtest::TempDir folder;
+    TQZTool state;
     std::unique_ptr<M> manager;
     plat::ScriptedDialogs dialogs;
     std::vector<std::string> ports{"COM3", "COM7", "/dev/ttyUSB0"};
