@@ -109,7 +109,7 @@ int run(int argc, char** argv) {
         [](const std::string& text) { logError("Thread ended by an exception: " + text); });
 
     int rc = 0;
-    {
+    try {
         TMainParts parts;
         parts.commandLine = TCommandLine(std::move(parameters));
         parts.toolParts = programToolParts;
@@ -118,6 +118,12 @@ int run(int argc, char** argv) {
         if (smoke)
             QTimer::singleShot(kSmokeMs, &window, [&window] { window.close(); });
         rc = QApplication::exec();
+    } catch (const plat::EAbort&) {
+        rc = 1;
+    } catch (const std::exception& e) {
+        // A start that failed is shown as any other error, then the program ends.
+        showException(e.what());
+        rc = 1;
     }
     TLogManager::pGetInstance()->vShutdown();
     return rc;
