@@ -115,8 +115,13 @@ void ToolSim::sendPacket(std::vector<uint8_t> packet, bool hexText, uint32_t del
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!packet.empty())
             m_lastPackets[static_cast<char>(packet[0])] = packet;
-        fault = m_fault;
-        if (fault != Fault::None && m_faultCount > 0 && --m_faultCount == 0)
+        // Only the faults of a packet are used up by one; the dialogue's
+        // faults wait for their prompt.
+        const bool packetFault = m_fault == Fault::Silent || m_fault == Fault::StallMidPacket ||
+                                 m_fault == Fault::BadCrc || m_fault == Fault::CrcLowFirst ||
+                                 m_fault == Fault::OversizeLength;
+        fault = packetFault ? m_fault : Fault::None;
+        if (packetFault && m_faultCount > 0 && --m_faultCount == 0)
             m_fault = Fault::None;
     }
     const size_t n = packet.size();
@@ -293,7 +298,7 @@ void ToolSim::registerDefaults() {
         if (c.sendProcessed) {
             const ExpectedSolution e = expectedSolution(c.latitude, c.orientation);
             t.sendPacket(
-                processedDataPacket(time, e.azimuth, e.inclination, e.gravityToolFace, e.gyroToolFace, 3),
+                processedDataPacket(time, e.azimuth, e.inclination, e.gravityToolFace, e.gyroToolFace, 0),
                 false, c.measurementDelayMs);
         }
     };

@@ -117,6 +117,7 @@ inline kvsim::ToolSimConfig surveyTool() {
     c.scheme.indexerSteps = 1800;
     c.measurementDelayMs = 200;
     c.surveyModeDelayMs = 50;
+    c.systemFlags = 0xFFFFFFFF; // active low: no flag set
     return c;
 }
 
