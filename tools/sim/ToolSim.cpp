@@ -3,7 +3,10 @@
 #include <cmath>
 #include <utility>
 
+#include "DeviceLibrary/Codec/LittleEndian.h"
+#include "DeviceLibrary/Models/SurveySettingsModel.h"
 #include "Platform/Clock.h"
+#include "Platform/Text.h"
 #include "tools/sim/SimPackets.h"
 
 namespace kvsim {
@@ -79,6 +82,25 @@ uint32_t ToolSim::toolClock() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const int64_t elapsedMs = plat::clock().nowMs() - m_clockSetMs;
     return m_clockSetTo + static_cast<uint32_t>(std::max<int64_t>(0, elapsedMs) / 1000);
+}
+
+std::vector<uint8_t> ToolSim::surveySettings() {
+    // The tool holds the last of each measurement value it was sent.
+    auto packet = surveySettingsPacket();
+    const auto put = [&](size_t at, uint16_t v) { lePut<uint16_t>(packet.data() + at, v); };
+    for (const SurveyValue& v : terminalRecord().surveyValues) {
+        const auto value = static_cast<uint16_t>(plat::strToIntDef(v.value, 0));
+        if (v.letter == 's')
+            put(TSurveySettingsRecord::OFS_FILTER_CODE, value);
+        else if (v.letter == 'c')
+            put(TSurveySettingsRecord::OFS_FLIP_COUNT, value);
+        else if (v.letter == 'b' && v.index == '6')
+            put(TSurveySettingsRecord::OFS_BIN6, value);
+        else if (v.letter == 'b' && v.index >= '0' && v.index <= '2')
+            put(TSurveySettingsRecord::OFS_BIN0 + 2 * static_cast<size_t>(v.index - '0'), value);
+    }
+    finishPacket(packet);
+    return packet;
 }
 
 std::vector<uint8_t> ToolSim::lastPacket(char letter) {
@@ -309,7 +331,7 @@ void ToolSim::registerDefaults() {
         t.sendPacket(contGyroUpdatePacket(c.sectionIndex, t.toolClock(), q, 0.25f, c.scheme.temperatureCount),
                      false);
     };
-    m_table[{1, 'e'}] = [](ToolSim& t) { t.sendPacket(surveySettingsPacket(), false); };
+    m_table[{1, 'e'}] = [](ToolSim& t) { t.sendPacket(t.surveySettings(), false); };
     for (char l : {'m', 'n', 'o', 't'})
         m_table[{1, l}] = measure;
     auto complement = [](bool on) {

@@ -13,7 +13,8 @@
 //   1 'a' / 1 'A'          accelerometer packet (binary) of the orientation
 //   1 'g'                  continuous gyro update (binary) of the orientation,
 //                          stamped by the tool's clock
-//   1 'e'                  survey settings (binary)
+//   1 'e'                  survey settings (binary): the measurement values
+//                          last sent ('s', 'b', 'c'), the rest zero
 //   1 'm' 'n' 'o' 't'      measurement: status packet now, gyro data after the
 //                          measurement delay (binary, version 5 unless set,
 //                          stamped by the tool's clock), then the processed
@@ -204,6 +205,8 @@ public:
     /// The last packet sent of that type letter, as built (before any
     /// fault); empty when none was sent.
     std::vector<uint8_t> lastPacket(char letter);
+    /// The survey settings packet of the values the tool holds.
+    std::vector<uint8_t> surveySettings();
     /// Width of the answer to a survey parameter prompt (0: not a prompt the
     /// tool asks).
     static size_t surveyAnswerWidth(uint16_t prompt);

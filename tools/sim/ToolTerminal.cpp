@@ -487,7 +487,7 @@ void ToolSim::askSurveyPrompt(size_t index, bool wireline) {
             if (prompt == 1)
                 now.surveyNames.push_back(trimRight(answer));
         setConfig(now);
-        sendPacket(surveySettingsPacket(), false, c.surveyModeDelayMs);
+        sendPacket(surveySettings(), false, c.surveyModeDelayMs);
         return;
     }
     const uint16_t prompt = c.surveyPrompts[index];

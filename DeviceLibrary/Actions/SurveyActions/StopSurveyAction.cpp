@@ -104,7 +104,13 @@ bool TStopSurveyAction::bSendStop() {
     }
     m_view->vShowMessage("No response from tool. Trying to reset.");
     m_log->vLogInfo("No Response On Survey Stop", __FILE__, __LINE__);
-    if (bResetToTerminalMode(comm)) {
+    bool reset = false;
+    try {
+        reset = bResetToTerminalMode(comm);
+    } catch (const ERxConn&) {
+        // A tool that stays silent is reported below like one that refuses.
+    }
+    if (reset) {
         m_view->vShowMessage("Survey stopped.");
         m_log->vLogInfo("Survey Stopped", __FILE__, __LINE__);
         return true;

@@ -281,13 +281,18 @@ struct Rig {
                     true);
             });
     }
-    /// The winch lowers the tool: the simulated encoder is released and the
-    /// depth tracker's depth has moved on from where it was.
+    /// The winch lowers the tool: the simulated encoder is released until
+    /// the depth tracker's depth has moved on, then held again.
     void lowerTool() {
         TDepthTracker& tracker = controller->depthTracker();
         const double from = tracker.dGetCurrentDepth();
         tracker.vRestartTestEncoder();
         EXPECT_TRUE(until([&] { return tracker.dGetCurrentDepth() > from; }));
+        tracker.vPauseTestEncoder(); // and stops there
+        const double at = tracker.dGetCurrentDepth();
+        // The collector may still store the point it read before the stop.
+        plat::Sleep(2 * TTestEncoder::PERIOD_MS);
+        EXPECT_LE(tracker.dGetCurrentDepth() - at, TTestEncoder::STEP_M);
     }
     /// Queues the survey stop (confirmed) and waits for it.
     void stopSurvey() {
