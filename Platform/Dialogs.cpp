@@ -23,7 +23,10 @@ class HeadlessDialogs : public IDialogs {
 public:
     int messageBox(const std::string&, const std::string&, unsigned flags) override { return escapeAnswer(flags); }
     std::string getOpenFileName(const std::string&, const std::string&) override { return {}; }
-    std::string getSaveFileName(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::string getSaveFileName(const std::string&, const std::string&, const std::string&,
+                                const std::string&) override {
+        return {};
+    }
     std::string getFolder(const std::string&, const std::string&) override { return {}; }
     std::string inputBox(const std::string&, const std::string&, const std::string& def) override { return def; }
 };
@@ -69,7 +72,7 @@ void ScriptedDialogs::clear() {
 
 int ScriptedDialogs::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({text, caption, flags});
+    m_shown.push_back({text, caption, flags, {}});
     if (m_answers.empty())
         return m_default >= 0 ? m_default : escapeAnswer(flags);
     const int answer = m_answers.front();
@@ -79,7 +82,7 @@ int ScriptedDialogs::messageBox(const std::string& text, const std::string& capt
 
 std::string ScriptedDialogs::getOpenFileName(const std::string& title, const std::string&) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({"open", title, 0});
+    m_shown.push_back({"open", title, 0, {}});
     if (m_fileNames.empty())
         return {};
     std::string name = m_fileNames.front();
@@ -87,9 +90,10 @@ std::string ScriptedDialogs::getOpenFileName(const std::string& title, const std
     return name;
 }
 
-std::string ScriptedDialogs::getSaveFileName(const std::string& title, const std::string&, const std::string&) {
+std::string ScriptedDialogs::getSaveFileName(const std::string& title, const std::string&, const std::string&,
+                                             const std::string& fileName) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({"save", title, 0});
+    m_shown.push_back({"save", title, 0, fileName});
     if (m_fileNames.empty())
         return {};
     std::string name = m_fileNames.front();
@@ -99,7 +103,7 @@ std::string ScriptedDialogs::getSaveFileName(const std::string& title, const std
 
 std::string ScriptedDialogs::getFolder(const std::string& title, const std::string&) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({"folder", title, 0});
+    m_shown.push_back({"folder", title, 0, {}});
     if (m_fileNames.empty())
         return {};
     std::string name = m_fileNames.front();
@@ -110,7 +114,7 @@ std::string ScriptedDialogs::getFolder(const std::string& title, const std::stri
 std::string ScriptedDialogs::inputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& def) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({prompt, caption, 0});
+    m_shown.push_back({prompt, caption, 0, {}});
     if (m_fileNames.empty())
         return def;
     std::string text = m_fileNames.front();

@@ -36,9 +36,10 @@ public:
     /// Open dialog; filter in "Name (*.ext)|*.ext|..." form. Empty = cancelled.
     virtual std::string getOpenFileName(const std::string& title, const std::string& filter) = 0;
     /// Save dialog; asks before creating a new file and before replacing an
-    /// existing one. Empty = cancelled.
+    /// existing one. fileName, when given, is offered as the name. Empty =
+    /// cancelled.
     virtual std::string getSaveFileName(const std::string& title, const std::string& filter,
-                                        const std::string& defaultExt) = 0;
+                                        const std::string& defaultExt, const std::string& fileName = {}) = 0;
     /// Folder picker. Empty = cancelled.
     virtual std::string getFolder(const std::string& title, const std::string& start) = 0;
     /// Text input; returns def when cancelled.
@@ -49,7 +50,7 @@ public:
 /// The process's dialogs (Qt's in the program, scripted in tests). Without
 /// an installed implementation every box answers as Esc would.
 IDialogs& dialogs();
-void setDialogs(IDialogs* d);   // not owned; nullptr restores the default
+void setDialogs(IDialogs* d); // not owned; nullptr restores the default
 
 /// Test double: answers from a script and records every box shown.
 class ScriptedDialogs : public IDialogs {
@@ -58,6 +59,7 @@ public:
         std::string text;
         std::string caption;
         unsigned flags = 0;
+        std::string fileName; ///< the name a save dialog offered
     };
     void pushAnswer(int answer);
     void pushFileName(const std::string& name);
@@ -69,7 +71,7 @@ public:
     int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     std::string getOpenFileName(const std::string& title, const std::string& filter) override;
     std::string getSaveFileName(const std::string& title, const std::string& filter,
-                                const std::string& defaultExt) override;
+                                const std::string& defaultExt, const std::string& fileName = {}) override;
     std::string getFolder(const std::string& title, const std::string& start) override;
     std::string inputBox(const std::string& caption, const std::string& prompt,
                          const std::string& def) override;

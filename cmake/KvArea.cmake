@@ -46,6 +46,13 @@ function(kv_tests target)
     target_link_libraries(${target} PRIVATE kv_testmain)
   endif()
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  # The test framework's headers are most of what a test file costs to
+  # compile: parse them once per suite.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map>
+                            <memory> <functional> <thread> <chrono> <atomic> <mutex>)
+  if(A_QT)
+    target_precompile_headers(${target} PRIVATE <QApplication> <QWidget>)
+  endif()
   # From the build folder, where a source path compiled in relative form
   # (as the shared compiler cache rewrites them) still leads to test data.
   gtest_discover_tests(${target}

@@ -10,6 +10,7 @@ PACKAGES=(
   libudev-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unzip xvfb xauth fonts-dejavu-core
+  poppler-utils
   locales
 )
 

@@ -7,16 +7,22 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
+# The test suites compile with precompiled headers, which the cache accepts
+# only with these.
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-# The decoders of outside input, and the tool operations (links switched and
-# freed while other threads use them, the shutdown), also run under
-# AddressSanitizer.
+# The suite builds in a tree of its own with the Check build type (light
+# optimisation, no debug information): the same code, built in a fraction
+# of the time. build/ stays the developers' and the program's tree.
+cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Check
+cmake --build build-check -j "$jobs"
+# The decoders of outside input (packets, JSON, ini and JPEG files), and the
+# tool operations (links switched and freed while other threads use them, the
+# shutdown), also run under AddressSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=address,undefined \
       -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF
 asan_targets=()
-for t in test_dl_packets test_dl_ops; do
+for t in test_dl_packets test_plat_core test_dl_ops; do
   if cmake --build build-asan --target help | grep -q "^$t:"; then
     asan_targets+=("$t")
   fi
@@ -40,7 +46,7 @@ if [ ${#tsan_targets[@]} -gt 0 ]; then
   cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 fi
 status=0
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || status=$?
+ctest --test-dir build-check -j "$jobs" --output-on-failure --timeout 300 || status=$?
 for t in "${asan_targets[@]}"; do
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
     "./build-asan/tests/$t" --gtest_brief=1 || status=$?

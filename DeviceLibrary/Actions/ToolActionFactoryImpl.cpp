@@ -1,5 +1,12 @@
 #include "DeviceLibrary/Actions/ToolActionFactoryImpl.h"
 
+#include "DeviceLibrary/Actions/ConnectionActions/CheckConnectionAction.h"
+#include "DeviceLibrary/Actions/ConnectionActions/ConnectionFormAction.h"
+#include "DeviceLibrary/Actions/ConnectionActions/D2XXConnectAction.h"
+#include "DeviceLibrary/Actions/ConnectionActions/DeviceAddedAction.h"
+#include "DeviceLibrary/Actions/ConnectionActions/SerialConnectAction.h"
+#include "DeviceLibrary/Actions/ConnectionActions/UpdateToolVoltagesAction.h"
+#include "DeviceLibrary/Actions/ToolActions/ToolActions.h"
 #include "DeviceLibrary/Actions/SurveyActions/AccelDataAction.h"
 #include "DeviceLibrary/Actions/SurveyActions/ContinuousUpdateAction.h"
 #include "DeviceLibrary/Actions/SurveyActions/LastGyroDataAction.h"
@@ -17,47 +24,65 @@ TToolActionFactory::TToolActionFactory(std::shared_ptr<IToolWindows> windows)
 
 TToolActionFactory::~TToolActionFactory() = default;
 
-// ---- link and tool-menu actions ---------------------------------------------
-// Built on the connection branch; until it is merged they are refused here.
+// ---------------------------------------------------------------- link actions
 
-namespace {
-[[noreturn]] void notBuiltHere(const char* what) {
-    throw plat::ENotImplemented(std::string(what) + " is not available in this build.");
-}
-} // namespace
-
-IToolActionFactory::TAction TToolActionFactory::pCheckConnection(TConnectionManager&, TProgressView&,
-                                                                 TQZTool*) {
-    notBuiltHere("The connection check");
+IToolActionFactory::TAction TToolActionFactory::pCheckConnection(TConnectionManager& manager,
+                                                                 TProgressView& view, TQZTool* tool) {
+    return std::make_unique<TCheckConnectionAction>(manager, view, tool);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pD2XXConnect(TConnectionManager&, TProgressView&, TQZTool*) {
-    notBuiltHere("The USB connect");
+IToolActionFactory::TAction TToolActionFactory::pD2XXConnect(TConnectionManager& manager, TProgressView& view,
+                                                             TQZTool* tool) {
+    return std::make_unique<TD2XXConnectAction>(manager, view, tool);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pSerialConnect(TConnectionManager&, TProgressView&, TQZTool*,
-                                                               int) {
-    notBuiltHere("The serial connect");
+IToolActionFactory::TAction TToolActionFactory::pSerialConnect(TConnectionManager& manager,
+                                                               TProgressView& view, TQZTool* tool,
+                                                               int portNumber) {
+    auto action = std::make_unique<TSerialConnectAction>(manager, view, tool);
+    action->vSetPort(portNumber);
+    return action;
 }
 
-IToolActionFactory::TAction TToolActionFactory::pDeviceAdded(TConnectionManager&, IGyroToolPresenter&) {
-    notBuiltHere("The device-added connect");
+IToolActionFactory::TAction TToolActionFactory::pDeviceAdded(TConnectionManager& manager,
+                                                             IGyroToolPresenter& controller) {
+    return std::make_unique<TDeviceAddedAction>(manager, controller);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pUpdateToolVoltages(TLink, TProgressView&, TQZTool*) {
-    notBuiltHere("The voltage update");
+IToolActionFactory::TAction TToolActionFactory::pUpdateToolVoltages(TLink comm, TProgressView& view,
+                                                                    TQZTool* tool) {
+    return std::make_unique<TUpdateToolVoltagesAction>(std::move(comm), view, tool);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pConnectionForm(TConnectionManager&, TQZTool*,
-                                                                TProgressView&) {
-    notBuiltHere("The connection options");
+IToolActionFactory::TAction TToolActionFactory::pConnectionForm(TConnectionManager& manager, TQZTool* tool,
+                                                                TProgressView& view) {
+    return std::make_unique<TConnectionFormAction>(manager, tool, view);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pToolMenu(TToolMenuAction, TLink, TProgressView&, TQZTool*) {
-    notBuiltHere("The tool menu");
+// ---------------------------------------------------------------- tool menu
+
+IToolActionFactory::TAction TToolActionFactory::pToolMenu(IToolActionFactory::TToolMenuAction which,
+                                                          TLink comm, TProgressView& view, TQZTool* tool) {
+    switch (which) {
+    case tmDigest:
+        return std::make_unique<TToolDigestAction>(std::move(comm), &view, tool);
+    case tmSystemInfo:
+        return std::make_unique<TToolSystemInfoAction>(std::move(comm), &view, tool);
+    case tmLog:
+        return std::make_unique<TToolLogAction>(std::move(comm), &view, tool);
+    case tmReset:
+        return std::make_unique<TToolResetAction>(std::move(comm), &view, tool);
+    case tmClearMemory:
+        return std::make_unique<TToolClearMemoryAction>(std::move(comm), &view, tool);
+    case tmClearFlags:
+        return std::make_unique<TToolClearFlagsAction>(std::move(comm), &view, tool);
+    case tmSetTime:
+        return std::make_unique<TToolSetTimeAction>(std::move(comm), &view, tool);
+    }
+    throw plat::EArgumentOutOfRangeException("Unknown tool menu action");
 }
 
-// ---- survey and measurement actions -----------------------------------------
+// ---------------------------------------------------------------- survey and measurement actions
 
 IToolActionFactory::TAction TToolActionFactory::pStartSurvey(TLink comm, TProgressView& view, TQZTool* tool,
                                                              TCollectedData& data, TDepthTracker& tracker,

@@ -14,7 +14,8 @@ class IToolWindows;
 class TToolActionFactory : public IToolActionFactory {
 public:
     /// windows: where the actions open their windows (none: the survey start
-    /// reports that it cannot show its window).
+    /// reports that it cannot show its window). The connect actions open the
+    /// auto-connect window through the connection manager's windows.
     explicit TToolActionFactory(std::shared_ptr<IToolWindows> windows = {});
     ~TToolActionFactory() override;
 

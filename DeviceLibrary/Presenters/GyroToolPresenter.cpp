@@ -12,6 +12,7 @@
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/Logging/LogManager.h"
+#include "DeviceLibrary/Presenters/QZPresenter.h"
 #include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
 #include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
 #include "DeviceLibrary/Support/MXLock.h"
@@ -59,6 +60,7 @@ IGyroToolPresenter::IGyroToolPresenter(const std::string& dataFolder, TToolThrea
     m_settingsManager = std::make_unique<TSettingsManager>(m_dataFolder);
     m_tool = std::make_unique<TQZTool>(m_dataFolder);
     m_toolThread = std::make_unique<TQZThreadPresenter>(*this, std::move(toolParts));
+    m_toolMenuPresenter = std::make_unique<TQZPresenter>(*m_tool, *m_toolThread);
     m_connectionPresenter =
         std::make_unique<TConnectionPresenter>(*m_toolThread->pGetActiveConnection(), *m_tool);
     m_depthTracker =
@@ -78,6 +80,7 @@ IGyroToolPresenter::~IGyroToolPresenter() {
     } catch (...) {
     }
     m_connectionPresenter.reset();
+    m_toolMenuPresenter.reset();
     m_depthTracker.reset();
     m_tool.reset();
     m_collectedData.reset();
@@ -167,10 +170,14 @@ void IGyroToolPresenter::vStopToolThread() {
     // device events, the status window and the connection display with its
     // lamp timer. Then the thread, whose exit may still ask the operator.
     m_toolThread->vStopGuiEvents();
-    TThread::Synchronize([this] { m_connectionPresenter.reset(); });
+    TThread::Synchronize([this] {
+        m_connectionPresenter.reset();
+        m_toolMenuPresenter->vDetach();
+    });
     m_toolThread->Terminate();
     m_toolThread->WaitFor();
-    m_toolThread.reset();
+    // Freed on the GUI thread, where the windows' presenters ask for it.
+    TThread::Synchronize([this] { m_toolThread.reset(); });
 }
 
 void IGyroToolPresenter::vShutdown() {

@@ -1,7 +1,8 @@
 #pragma once
 // The device library's controller. It owns the objects every tool operation
 // works on (progress view, settings manager, collected survey data, tool
-// model, depth tracker, the tool thread and the connection presenter) and
+// model, depth tracker, the tool thread, the tool-menu presenter and the
+// connection presenter) and
 // runs the controller thread, which empties a small event queue one code at
 // a time: code 2 refreshes the views on the GUI thread (each refresh done
 // before the next code is taken), code 3 reports invalid survey settings on
@@ -30,6 +31,7 @@ class TDepthTracker;
 class TLogFile;
 class TProgressView;
 class TQZThreadPresenter;
+class TQZPresenter;
 class TQZTool;
 class TSettingsManager;
 struct TToolThreadParts;
@@ -93,13 +95,17 @@ public:
     static bool bIgnoreDepthTracking();
 
     const std::string& sGetDataFolder() const { return m_dataFolder; }
-    /// Null once the controller has exited.
+    /// Null once the controller has exited. The tool thread is freed on the
+    /// GUI thread, so a GUI-thread caller may use it until it returns.
     TQZThreadPresenter* pGetToolThread() const { return m_toolThread.get(); }
     TProgressView& progressView() const { return *m_progressView; }
     TSettingsManager& settingsManager() const { return *m_settingsManager; }
     TCollectedData& collectedData() const { return *m_collectedData; }
     TQZTool& tool() const { return *m_tool; }
     TDepthTracker& depthTracker() const { return *m_depthTracker; }
+    /// The tool-menu presenter; detached from the tool thread once the
+    /// controller has exited.
+    TQZPresenter& toolMenuPresenter() const { return *m_toolMenuPresenter; }
     /// Null once the controller has exited.
     TConnectionPresenter* pGetConnectionPresenter() const { return m_connectionPresenter.get(); }
     TLogFile* pGetLog() const { return m_log; }
@@ -125,5 +131,6 @@ private:
     std::unique_ptr<TQZTool> m_tool;
     std::unique_ptr<TQZThreadPresenter> m_toolThread;
     std::unique_ptr<TDepthTracker> m_depthTracker;
+    std::unique_ptr<TQZPresenter> m_toolMenuPresenter;
     std::unique_ptr<TConnectionPresenter> m_connectionPresenter;
 };

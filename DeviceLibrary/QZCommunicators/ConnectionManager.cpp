@@ -8,11 +8,11 @@
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "DeviceLibrary/Support/UserResponse.h"
-#include "DeviceLibrary/ToolState/QZState.h"
+#include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Thread.h"
 
-TConnectionManager::TConnectionManager(TProgressView& view, TQZState& tool,
+TConnectionManager::TConnectionManager(TProgressView& view, TQZTool& tool,
                                        std::unique_ptr<TActiveConnection> connection,
                                        std::shared_ptr<IToolWindows> windows)
     : m_connection(std::move(connection)), m_softwareLog(TLogManager::pGetInstance()->pGetSoftwareLog()),
@@ -124,13 +124,19 @@ bool TConnectionManager::bRunConnectionCommand(int16_t command) {
 }
 
 bool TConnectionManager::bRunAutoConnect() {
+    if (!bShowAutoConnect(AUTO_CONNECT_KEEP_LINK))
+        return false;
+    m_view.vShowMessage("Auto Connect Finished");
+    return true;
+}
+
+bool TConnectionManager::bShowAutoConnect(const std::string& portText) {
     std::shared_ptr<IToolWindows> shown = windows();
     if (!shown) {
         m_softwareLog->vLogError("No Auto-Connect Window", __FILE__, __LINE__);
         return false;
     }
-    TThread::Synchronize([&] { shown->vShowAutoConnect(*this, ""); });
-    m_view.vShowMessage("Auto Connect Finished");
+    TThread::Synchronize([&] { shown->vShowAutoConnect(*this, portText); });
     return true;
 }
 

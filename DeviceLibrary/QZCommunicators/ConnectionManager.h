@@ -24,7 +24,7 @@ class IToolWindows;
 class TActiveConnection;
 class TLogFile;
 class TProgressView;
-class TQZState;
+class TQZTool;
 
 class TConnectionManager {
 public:
@@ -43,8 +43,7 @@ public:
     /// link to own (none: a new one on the communication log). windows: the
     /// library's windows (none: the window commands report that they cannot
     /// be shown).
-    TConnectionManager(TProgressView& view, TQZState& tool,
-                       std::unique_ptr<TActiveConnection> connection = {},
+    TConnectionManager(TProgressView& view, TQZTool& tool, std::unique_ptr<TActiveConnection> connection = {},
                        std::shared_ptr<IToolWindows> windows = {});
     ~TConnectionManager();
     TConnectionManager(const TConnectionManager&) = delete;
@@ -62,8 +61,13 @@ public:
     bool bShowConnectionOptions();
     /// Carries out one command of the connection-options window.
     bool bRunConnectionCommand(int16_t command);
-    /// Shows the auto-connect window (USB) and waits until it has closed.
+    /// Shows the auto-connect window on the link as it is (the kind and port
+    /// the connection-options window chose) and waits until it has closed.
     bool bRunAutoConnect();
+    /// Shows the auto-connect window for that port text (see
+    /// IToolWindows::vShowAutoConnect) on the GUI thread and waits until it
+    /// has closed; false, with an Error line, when there are no windows.
+    bool bShowAutoConnect(const std::string& portText);
     bool bDisconnect();
     /// Opens the current link unless it is open.
     bool bReconnect();
@@ -89,12 +93,14 @@ public:
     void vSetWindows(std::shared_ptr<IToolWindows> windows);
     std::shared_ptr<IToolWindows> windows() const;
     TProgressView& progressView() const { return m_view; }
+    /// The tool model the link serves.
+    TQZTool& tool() const { return m_tool; }
 
 private:
     std::unique_ptr<TActiveConnection> m_connection;
     TLogFile* m_softwareLog; ///< not owned
     TProgressView& m_view;
-    TQZState& m_tool;
+    TQZTool& m_tool;
     std::atomic<bool> m_toolPowerOn{true};
     std::atomic<bool> m_lowPowerLevel{false};
     std::shared_ptr<IToolWindows> m_windows;

@@ -16,6 +16,10 @@ class TConnectionManager;
 class TLongProgress;
 class TQZToolThread;
 
+/// The auto-connect window's port text that keeps the link as it is (the
+/// kind and port the connection-options window or an earlier connect left).
+inline constexpr const char* AUTO_CONNECT_KEEP_LINK = "-1";
+
 /// A window kept open by its holder; freeing the handle releases the window
 /// (a deferred free on the GUI thread, safe from any thread).
 class IToolWindowHandle {
@@ -31,10 +35,11 @@ public:
     /// updates the power; returns the command chosen
     /// (TConnectionManager::TConnectionCommand).
     virtual int16_t iShowConnectionOptions(TConnectionManager& manager) = 0;
-    /// Shows the auto-connect window modally until its sequence has ended.
-    /// serialPort: the port to connect through ("COMn"), empty for the USB
-    /// link.
-    virtual void vShowAutoConnect(TConnectionManager& manager, const std::string& serialPort) = 0;
+    /// Shows the auto-connect window modally until it closes; it connects to
+    /// the manager's tool. portText: AUTO_CONNECT_KEEP_LINK keeps the current
+    /// link, an empty text switches to the USB link, any other text to that
+    /// serial port ("COM7").
+    virtual void vShowAutoConnect(TConnectionManager& manager, const std::string& portText) = 0;
     /// Shows the long-progress window of the operation modally; its first
     /// showing runs the operation, and the call returns once the window has
     /// closed, with the result it closed with (TLongProgress::TModalResult).

@@ -235,7 +235,7 @@ std::string QtDialogs::getOpenFileName(const std::string& title, const std::stri
 }
 
 std::string QtDialogs::getSaveFileName(const std::string& title, const std::string& filter,
-                                       const std::string& defaultExt) {
+                                       const std::string& defaultExt, const std::string& fileName) {
     return onGuiThread<std::string>([&]() -> std::string {
         QFileDialog dialog(dialogParent(), qs(title));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -246,6 +246,8 @@ std::string QtDialogs::getSaveFileName(const std::string& title, const std::stri
         const QString suffix = defaultSuffix(defaultExt);
         if (!suffix.isEmpty())
             dialog.setDefaultSuffix(suffix);
+        if (!fileName.empty())
+            dialog.selectFile(qs(fileName));
         for (;;) {
             if (dialog.exec() != QDialog::Accepted)
                 return {};

@@ -1,12 +1,35 @@
 #include "Platform/Qt/QtGauge.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QVariant>
 #include <algorithm>
+
+#include "Platform/StringGrid.h"
 
 namespace plat::qt {
 
 QColor colourOf(uint32_t colour) {
+    if (isSystemColor(colour)) {
+        const QPalette palette = QApplication::palette();
+        switch (colour) {
+        case clWindow:
+            return palette.color(QPalette::Base);
+        case clWindowText:
+            return palette.color(QPalette::WindowText);
+        case clActiveBorder:
+            return palette.color(QPalette::Mid);
+        case clHighlight:
+            return palette.color(QPalette::Highlight);
+        case clHighlightText:
+            return palette.color(QPalette::HighlightedText);
+        case clBtnFace:
+            return palette.color(QPalette::Button);
+        default:
+            return palette.color(QPalette::Window);
+        }
+    }
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
 }

@@ -59,7 +59,8 @@ private:
     QPointer<QWidget> m_widget;
 };
 
-/// The platform's colour integer (0x00BBGGRR) as a Qt colour.
+/// The platform's colour integer (0x00BBGGRR) as a Qt colour; the desktop's
+/// colours (clBtnFace, clWindowText, ...) from the application's palette.
 QColor colourOf(uint32_t colour);
 
 } // namespace plat::qt

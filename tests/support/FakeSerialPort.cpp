@@ -19,6 +19,7 @@ struct FakeSerialLine::State {
     std::string written;
     std::vector<std::string> opened;
     std::map<Fault, std::string> faults;
+    std::function<void(const std::string&)> writeHook;
 
     /// Raises the fault's error when it is injected.
     void check(Fault fault) const {
@@ -83,8 +84,15 @@ public:
     }
     void write(const uint8_t* data, size_t count) override {
         m_state->check(FakeSerialLine::Fault::Write);
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->written.append(reinterpret_cast<const char*>(data), count);
+        const std::string bytes(reinterpret_cast<const char*>(data), count);
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->written += bytes;
+            hook = m_state->writeHook;
+        }
+        if (hook)
+            hook(bytes);
     }
     bool isDevicePresent() override { return m_open && !m_state->injected(FakeSerialLine::Fault::Gone); }
 
@@ -124,6 +132,11 @@ void FakeSerialLine::discardReceived() {
 std::string FakeSerialLine::writtenData() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->written;
+}
+
+void FakeSerialLine::setWriteHook(std::function<void(const std::string&)> hook) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->writeHook = std::move(hook);
 }
 
 std::vector<std::string> FakeSerialLine::openedNames() const {

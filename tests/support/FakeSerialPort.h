@@ -6,6 +6,7 @@
 // virtual time.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ public:
     void discardReceived();
     /// Every byte written to the line so far.
     std::string writtenData() const;
+    /// Called with the bytes of every write (outside the line's lock), so a
+    /// simulated device can answer through feedReceived.
+    void setWriteHook(std::function<void(const std::string&)> hook);
     /// Device names of the ports opened on this line, in order.
     std::vector<std::string> openedNames() const;
 

@@ -38,6 +38,9 @@ struct Shot {
 /// Every shot, in the order they are taken.
 const Shot kShots[] = {
     {"station-grid", "station-grid.png", kvshots::stationGridShot},
+    {"results", "results.png", kvshots::resultsShot},
+    {"report-preview", "report-preview.png", kvshots::reportPreviewShot},
+    {"status-window", "status-window.png", kvshots::statusWindowShot},
 };
 
 /// Serves the event loop until the window is on screen and painted.

@@ -45,7 +45,11 @@ void usage() {
         "  --calibration-delay MS                           before the calibration text (default 0)\n"
         "  --modems new|old|mid|rev1|silent|none            a wireline modem pair in front of the tool\n"
         "  --line-state TEXT                                the modems' line state (default LIVE)\n"
-        "  --link-off                                       the link between the modems is down\n");
+        "  --link-off                                       the link between the modems is down\n"
+        "  --tool-unpowered                                 the downhole modem does not power the tool yet\n"
+        "  --power-on powers|noeffect|reset                 what the modems' power-on does (default powers)\n"
+        "  --flags HEX                                      the system flag word, active-low (default "
+        "FFFFFFFF)\n");
 }
 
 bool number(const char* text, double& out) {
@@ -97,7 +101,30 @@ int main(int argc, char** argv) {
             modemConfig.lineState = v, ++i;
         else if (a == "--link-off")
             modemConfig.linkOn = false;
-        else if (a == "--modems" && v) {
+        else if (a == "--tool-unpowered")
+            modemConfig.toolPowered = false;
+        else if (a == "--power-on" && v) {
+            const std::string kind = v;
+            ++i;
+            if (kind == "powers")
+                modemConfig.powerOn = kvsim::PowerOn::Powers;
+            else if (kind == "noeffect")
+                modemConfig.powerOn = kvsim::PowerOn::NoEffect;
+            else if (kind == "reset")
+                modemConfig.powerOn = kvsim::PowerOn::ResetsDownhole;
+            else {
+                usage();
+                return 2;
+            }
+        } else if (a == "--flags" && v) {
+            int64_t word = 0;
+            if (!plat::tryStrToInt64(std::string("0x") + v, word) || word < 0 || word > 0xFFFFFFFFLL) {
+                usage();
+                return 2;
+            }
+            config.systemFlags = static_cast<uint32_t>(word);
+            ++i;
+        } else if (a == "--modems" && v) {
             const std::string kind = v;
             ++i;
             modems = true;

@@ -83,7 +83,7 @@ std::string ModemPair::downholeBlock() {
 bool ModemPair::passes() const {
     if (!m_config.present)
         return true;
-    return !m_sleeping && m_config.toolPowered;
+    return !m_sleeping && (m_config.toolPowered || m_config.toolBatteries);
 }
 
 void ModemPair::fromDevice(const std::string& bytes, uint32_t delayMs) {
@@ -164,7 +164,8 @@ void ModemPair::command(uint8_t letter, std::vector<Send>& out) {
     switch (letter) {
     case 'S':
         out.push_back({upholeBlockLocked(), 0});
-        out.push_back({downholeBlockLocked(), dh});
+        if (m_config.downholeAnswers)
+            out.push_back({downholeBlockLocked(), dh});
         break;
     case 'Z':
         m_sleeping = true;
@@ -178,7 +179,20 @@ void ModemPair::command(uint8_t letter, std::vector<Send>& out) {
             out.push_back({">", m_config.toolStartMs});
         break;
     case 'O':
-        m_config.toolPowered = true;
+        if (m_config.toolPowered)
+            break;
+        switch (m_config.powerOn) {
+        case PowerOn::Powers:
+            m_config.toolPowered = true;
+            // The tool starts up and greets with its prompt.
+            out.push_back({">", m_config.toolStartMs});
+            break;
+        case PowerOn::NoEffect:
+            break;
+        case PowerOn::ResetsDownhole:
+            m_config.downhole.uptime = 0;
+            break;
+        }
         break;
     case 'o':
         m_config.toolPowered = false;

@@ -7,7 +7,8 @@
 //   S   both status blocks, uphole first, in the form of each modem's firmware
 //   Z   sleep: both modems acknowledge, then nothing passes
 //   R   wake: acknowledged at once; the powered tool's prompt follows
-//   O o the downhole modem powers the tool / stops powering it
+//   O o the downhole modem powers the tool (which then shows its prompt) /
+//       stops powering it
 //   G g tool power level 26.5 V / 12 V
 //
 // Firmware decides the block's form: below 1.006 a block ends with the
@@ -43,6 +44,14 @@ struct SimModem {
     int32_t bootloader = 7;
 };
 
+/// What the downhole modem's power-on command does to the tool.
+enum class PowerOn {
+    Powers,         ///< the tool comes up and shows its prompt after toolStartMs
+    NoEffect,       ///< the command is taken, the tool stays unpowered
+    ResetsDownhole, ///< the load browns the downhole modem out: it restarts
+                    ///< (its uptime from 0) and the tool stays unpowered
+};
+
 struct ModemPairConfig {
     /// false: no modems; the line runs straight to the device.
     bool present = true;
@@ -57,6 +66,12 @@ struct ModemPairConfig {
     std::string modulation = "QPSK";
     double minVoltage = 10.5;
     bool toolPowered = true;
+    /// The tool runs on its own batteries: it answers while the downhole
+    /// modem does not power it.
+    bool toolBatteries = false;
+    /// The downhole modem sends its status block (false: only the uphole
+    /// one comes, as from a downhole modem that cannot be heard).
+    bool downholeAnswers = true;
     bool highPowerLevel = true;
     /// The downhole modem reports its tool power voltage as "Invalid".
     bool toolPowerInvalid = false;
@@ -64,8 +79,9 @@ struct ModemPairConfig {
     uint32_t guardMs = 2000;
     /// Delay of the downhole modem's answers behind the uphole modem's.
     uint32_t downholeDelayMs = 300;
-    /// From waking to the tool's prompt.
+    /// From waking (or powering) to the tool's prompt.
     uint32_t toolStartMs = 1500;
+    PowerOn powerOn = PowerOn::Powers;
 };
 
 class ModemPair : public SimDevice {

@@ -41,6 +41,8 @@
 //                          answer echoed, then "?[099]"; the tool leaves its
 //                          terminal, keeps the survey name and sends the
 //                          survey settings (binary) on its own
+//   0 'b'                  the skill question (prompt 300), then the
+//                          voltage reply and the main prompt
 //   1 'b' 's' 'l' 'c' 'q'  survey values typed with echo, recorded ('q'
 //                          answers with the gyro data of that measurement,
 //                          stamped with the time it was taken)
@@ -112,7 +114,8 @@ struct ToolSimConfig {
     std::string serial = "QZ1-0001";
     uint16_t firmwareTimes1000 = 2150;
     uint16_t hardware = 3;
-    uint32_t systemFlags = 0;
+    /// Active-low: a 0 bit is a raised flag; all ones, none raised.
+    uint32_t systemFlags = 0xFFFFFFFFu;
     int32_t calibrationChecksum = 0x1234;
     uint32_t memoryUsed = 1000;
     uint32_t memorySize = 4000;
@@ -165,6 +168,9 @@ struct ToolSimConfig {
     int skillSecond = 3;
     /// The answer the tool checks (none: every answer is wrong).
     std::function<int(int, int)> skillFormula;
+    /// What the voltage command (terminal 'b') shows after its skill question:
+    /// three voltages, each a label, ':', the value and 'V'.
+    std::string voltageReply = "BATTERY: 12.10V  EXTERNAL: 0.00V  SUPPLY: 12.10V";
 };
 
 class ToolSim : public SimDevice {
@@ -244,6 +250,9 @@ public:
     /// "\r\n?[nnn]" (after delayMs), the skill question first when armed,
     /// then waits for the answer.
     void showPrompt(uint16_t number, Input answer, uint32_t delayMs = 0);
+    /// Prompt 300 with its question; a right answer (three digits and CR)
+    /// runs then, a wrong one leaves the tool waiting for '!'.
+    void askSkillQuestion(std::function<void(ToolSim&)> then, uint32_t delayMs = 0);
 
 private:
     void handleByte(uint8_t b);

@@ -174,27 +174,7 @@ void ToolSim::showPrompt(uint16_t number, Input answer, uint32_t delayMs) {
     }
     if (skill) {
         // The skill question first; a right answer brings the prompt itself.
-        Input reply;
-        reply.width = 4; // three digits and CR
-        reply.done = [number, answer, c](ToolSim& t, const std::string& text) {
-            const bool right =
-                c.skillFormula && text.size() == 4 && text[3] == '\r' &&
-                plat::strToIntDef(text.substr(0, 3), -1) == c.skillFormula(c.skillFirst, c.skillSecond);
-            t.record([right](TerminalRecord& r) { ++(right ? r.skillAnswersRight : r.skillAnswersWrong); });
-            if (right) {
-                t.showPrompt(number, answer);
-            } else {
-                // A wrong answer: the tool waits for the program to leave.
-                Input wait;
-                wait.raw = true;
-                wait.bang = Input::Bang::WaitForLeave;
-                t.expectInput(wait);
-            }
-        };
-        expectInput(reply);
-        send(noise() + "\r\n?[300](" + plat::intToStrPadded(c.skillFirst % 100, 2) + "," +
-                 plat::intToStr(c.skillSecond % 10) + ")",
-             delayMs);
+        askSkillQuestion([number, answer](ToolSim& t) { t.showPrompt(number, answer); }, delayMs);
         return;
     }
     std::string shown = plat::intToStrPadded(number, 3);
@@ -221,6 +201,31 @@ void ToolSim::showPrompt(uint16_t number, Input answer, uint32_t delayMs) {
     }
     expectInput(std::move(answer));
     send(noise() + "\r\n?[" + shown + "]", delayMs);
+}
+
+void ToolSim::askSkillQuestion(std::function<void(ToolSim&)> then, uint32_t delayMs) {
+    const ToolSimConfig c = config();
+    Input reply;
+    reply.width = 4; // three digits and CR
+    reply.done = [then, c](ToolSim& t, const std::string& text) {
+        const bool right =
+            c.skillFormula && text.size() == 4 && text[3] == '\r' &&
+            plat::strToIntDef(text.substr(0, 3), -1) == c.skillFormula(c.skillFirst, c.skillSecond);
+        t.record([right](TerminalRecord& r) { ++(right ? r.skillAnswersRight : r.skillAnswersWrong); });
+        if (right) {
+            then(t);
+        } else {
+            // A wrong answer: the tool waits for the program to leave.
+            Input wait;
+            wait.raw = true;
+            wait.bang = Input::Bang::WaitForLeave;
+            t.expectInput(wait);
+        }
+    };
+    expectInput(reply);
+    send(noise() + "\r\n?[300](" + plat::intToStrPadded(c.skillFirst % 100, 2) + "," +
+             plat::intToStr(c.skillSecond % 10) + ")",
+         delayMs);
 }
 
 // ------------------------------------------------------------ commands
@@ -350,6 +355,11 @@ void ToolSim::registerTerminal() {
         pre.width = 4;
         pre.done = [post](ToolSim& t, const std::string&) { t.showPrompt(205, post); };
         t.showPrompt(203, pre);
+    };
+
+    m_table[{0, 'b'}] = [](ToolSim& t) {
+        t.askSkillQuestion(
+            [](ToolSim& t) { t.send("\r\n" + t.config().voltageReply + "\r\n" + t.noise() + ">\r\n[000]"); });
     };
 
     m_table[{0, static_cast<char>(CTRL_L)}] = [](ToolSim& t) {

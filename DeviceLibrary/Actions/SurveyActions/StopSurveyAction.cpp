@@ -7,7 +7,7 @@
 #include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/Public/QZCommunicator.h"
 #include "DeviceLibrary/Public/QZSurveyCommand.h"
-#include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
+#include "DeviceLibrary/Presenters/QZPresenter.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "DeviceLibrary/Support/UserResponse.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
@@ -63,8 +63,7 @@ void TStopSurveyAction::vExecute() {
     // The stop is over: the digest request is refused while the tool counts
     // as busy.
     m_tool->vSetBusy(false);
-    if (TQZThreadPresenter* toolThread = m_controller.pGetToolThread())
-        toolThread->vRequestDigest();
+    m_controller.toolMenuPresenter().vRequestDigest();
 }
 
 bool TStopSurveyAction::bConfirmStop() {

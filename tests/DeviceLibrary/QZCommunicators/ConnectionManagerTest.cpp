@@ -19,7 +19,7 @@
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
 #include "DeviceLibrary/QZCommunicators/ConnectionManager.h"
 #include "DeviceLibrary/QZCommunicators/ToolWindows.h"
-#include "DeviceLibrary/ToolState/QZState.h"
+#include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Hardware/FakeFtdiApi.h"
@@ -56,7 +56,7 @@ public:
 class ConnectionManagerTest : public ::testing::Test {
 public:
     ConnectionManagerTest()
-        : scoped(clock), api(std::make_shared<plat::FakeFtdiApi>()), pair(tool),
+        : scoped(clock), api(std::make_shared<plat::FakeFtdiApi>()), pair(tool), state(folder.path()),
           windows(std::make_shared<FakeWindows>()),
           manager(progress.view, state,
                   std::make_unique<TActiveConnection>(linktest::commsLog(), api,
@@ -91,7 +91,8 @@ public:
     kvsim::ToolSim tool;
     kvsim::ModemPair pair;
     actiontest::ProgressLines progress;
-    TQZState state;
+    kvtest::TempDir folder;
+    TQZTool state;
     std::shared_ptr<FakeWindows> windows;
     TConnectionManager manager;
 
@@ -163,7 +164,8 @@ TEST_F(ConnectionManagerTest, connectionOptionCommands) {
             EXPECT_NE(at, texts.end()) << "missing or out of order: " << expected;
         }
     }
-    EXPECT_EQ(windows->autoConnectPorts, std::vector<std::string>{""}) << "the USB auto-connect, once";
+    EXPECT_EQ(windows->autoConnectPorts, std::vector<std::string>{AUTO_CONNECT_KEEP_LINK})
+        << "the auto-connect on the link the options window chose, once";
 }
 
 TEST_F(ConnectionManagerTest, optionsWindowIsShownOnTheGuiThreadWhileTheCallerWaits) {

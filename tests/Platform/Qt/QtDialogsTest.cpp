@@ -257,6 +257,26 @@ TEST(QtDialogs, saveDialog_asksBeforeCreating_andAddsTheDefaultSuffix) {
     EXPECT_TRUE(question.contains("create")) << question.toStdString();
 }
 
+TEST(QtDialogs, saveDialog_offersTheGivenFileName) {
+    plat::qt::QtDialogs dialogs;
+    kvtest::ModalRobot robot;
+    QStringList offered;
+    robot.then([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        if (!d)
+            return false;
+        offered = d->selectedFiles();
+        return cancelFileDialog(w);
+    });
+    EXPECT_EQ(
+        dialogs.getSaveFileName("Save", "CSV (*.csv)|*.csv", ".csv", "2022-07-21 140307  Kolvex-RESULTS.csv"),
+        "");
+    EXPECT_FALSE(robot.timedOut());
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered.first().endsWith("/2022-07-21 140307  Kolvex-RESULTS.csv"))
+        << offered.first().toStdString();
+}
+
 TEST(QtDialogs, fileDialogs_cancelledGiveEmptyName) {
     plat::qt::QtDialogs dialogs;
     {

@@ -2,11 +2,13 @@
 // colour integers (0x00BBGGRR) reach the widgets; the gauge paints offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
 
 #include "Platform/Qt/QtGauge.h"
+#include "Platform/StringGrid.h"
 
 namespace {
 
@@ -42,6 +44,16 @@ TEST(QtGaugeTest, colouredText_setsTextBackgroundAndFont) {
     EXPECT_TRUE(label.autoFillBackground());
     EXPECT_EQ(label.palette().color(QPalette::Window), QColor(0, 128, 0));
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(255, 255, 255));
+}
+
+TEST(QtGaugeTest, colouredText_takesTheDesktopColoursFromThePalette) {
+    QLabel label;
+    plat::qt::QtColouredText text(&label);
+    text.setBackColour(plat::clBtnFace);
+    text.setFontColour(plat::clWindowText);
+    EXPECT_EQ(label.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(label.palette().color(QPalette::WindowText),
+              QApplication::palette().color(QPalette::WindowText));
 }
 
 } // namespace
