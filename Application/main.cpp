@@ -1,13 +1,16 @@
 // Program start: the application object with its last-resort exception
-// handler, the platform wiring, the day logs and, for now, a plain main
-// window with the status list fed by the progress view.
+// handler, the platform wiring, and the main window over the program's real
+// parts (the tool actions, the library's windows, the tool poll and the
+// serial device events). The main window builds the rest of the program and
+// takes it down again when it closes.
+//
+//   kolvexer [CHECKFILE] [-P<n>] [-N<name>] [-D<folder>] [--smoke]
+//
+// --smoke opens the main window and closes it after a second (a check that
+// the program starts and ends cleanly).
 
 #include <QApplication>
-#include <QListWidget>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -15,22 +18,28 @@
 #include <string>
 #include <vector>
 
+#include "Application/CommandLine.h"
+#include "Application/MainForm.h"
+#include "DeviceLibrary/Actions/ToolActionFactoryImpl.h"
+#include "DeviceLibrary/Forms/LibraryWindows.h"
 #include "DeviceLibrary/Logging/LogManager.h"
-#include "DeviceLibrary/Support/ProgressView.h"
+#include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Exceptions.h"
-#include "Platform/Paths.h"
-#include "Platform/Qt/QtListBox.h"
+#include "Platform/Hardware/DeviceMonitor.h"
 #include "Platform/Qt/QtPlatform.h"
+#include "Platform/Qt/QtTimer.h"
 #include "Platform/Thread.h"
 
 namespace {
 
 constexpr const char* kProgramName = "Kolvexer";
+constexpr const char* kSmokeOption = "--smoke";
+constexpr int kSmokeMs = 1000;
 
 void logError(const std::string& text) {
     if (TLogFile* log = TLogManager::pGetInstance()->pGetSoftwareLog())
-        log->vLogError(text, __FILE__, __LINE__);
+        log->vLogError(text, "Kolvexer", __LINE__);
 }
 
 /// Shows an exception that nothing else caught (on the GUI thread).
@@ -61,36 +70,37 @@ public:
         } catch (const std::exception& e) {
             showException(e.what());
         } catch (...) {
-            showException("Unknown exception");
+            showException("");
         }
         return false;
     }
 };
 
-/// Start-up main window: the status lines and a Close button.
-class StartWindow : public QWidget {
-public:
-    StartWindow() {
-        setObjectName("Main");
-        setWindowTitle(kProgramName);
-        auto* layout = new QVBoxLayout(this);
-        m_statusList = new QListWidget(this);
-        m_statusList->setObjectName("ProgressCaptionListBox");
-        layout->addWidget(m_statusList);
-        auto* closeButton = new QPushButton("Close", this);
-        layout->addWidget(closeButton);
-        connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-        resize(480, 320);
-    }
-    QListWidget* statusList() const { return m_statusList; }
-
-private:
-    QListWidget* m_statusList; // owned by this window
-};
+/// The tool thread's parts of the program: the real actions, the library's
+/// windows centred on the main window, the 100 ms tool poll and the serial
+/// device events.
+TToolThreadParts programToolParts(QWidget& mainWindow) {
+    auto windows = std::make_shared<TLibraryWindows>(&mainWindow);
+    TToolThreadParts parts;
+    parts.actions = std::make_unique<TToolActionFactory>(windows);
+    parts.windows = windows;
+    parts.pollTimer = std::make_unique<plat::qt::QtTimer>();
+    parts.deviceMonitor = std::make_unique<plat::DeviceMonitor>();
+    return parts;
+}
 
 int run(int argc, char** argv) {
-    // QApplication removes the options it knows from argv: keep ours first.
-    const std::vector<std::string> args(argv, argv + argc);
+    // QApplication removes the options it knows from argv: take ours first.
+    TCommandLine commandLine = TCommandLine::FromArgv(argc, argv);
+    bool smoke = false;
+    std::vector<std::string> parameters;
+    for (const std::string& p : commandLine.parameters()) {
+        if (p == kSmokeOption)
+            smoke = true;
+        else
+            parameters.push_back(p);
+    }
+
     KvApplication app(argc, argv);
     QApplication::setApplicationName(kProgramName);
     setlocale(LC_NUMERIC, "C");
@@ -98,33 +108,24 @@ int run(int argc, char** argv) {
     TThread::SetFatalHandler(
         [](const std::string& text) { logError("Thread ended by an exception: " + text); });
 
-    bool smoke = false;
-    for (size_t i = 1; i < args.size(); ++i)
-        if (args[i] == "--smoke")
-            smoke = true;
-
-    TLogManager* logs = TLogManager::pGetInstance();
-    try {
-        logs->vStart(plat::dataRoot());
-    } catch (const std::exception& e) {
-        showException(std::string("The logs could not be started: ") + e.what());
-    }
-
     int rc = 0;
-    {
-        auto progressView = std::make_unique<TProgressView>();
-        StartWindow window;
-        progressView->vAddListBox(window.objectName().toStdString(),
-                                  std::make_shared<plat::qt::QtListBox>(window.statusList()));
+    try {
+        TMainParts parts;
+        parts.commandLine = TCommandLine(std::move(parameters));
+        parts.toolParts = programToolParts;
+        TMain window(std::move(parts));
         window.show();
-        progressView->vShowMessage("Starting up");
-        progressView->vShowMessage("Day logs: " + plat::path::combine(plat::dataRoot(), "Logs"));
-        progressView->vShowMessage("Connecting to a tool or a rig and running a check are not available yet.");
         if (smoke)
-            QTimer::singleShot(1000, &window, &QWidget::close);
+            QTimer::singleShot(kSmokeMs, &window, [&window] { window.close(); });
         rc = QApplication::exec();
+    } catch (const plat::EAbort&) {
+        rc = 1;
+    } catch (const std::exception& e) {
+        // A start that failed is shown as any other error, then the program ends.
+        showException(e.what());
+        rc = 1;
     }
-    logs->vShutdown();
+    TLogManager::pGetInstance()->vShutdown();
     return rc;
 }
 

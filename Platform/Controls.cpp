@@ -62,4 +62,33 @@ int currentCursor() {
     return s.stack.empty() ? crDefault : s.stack.back();
 }
 
+namespace {
+struct BeepState {
+    std::mutex mutex;
+    std::function<void(uint32_t, uint32_t)> hook;
+};
+
+BeepState& beepState() {
+    static BeepState state;
+    return state;
+}
+} // namespace
+
+void setBeepHook(std::function<void(uint32_t, uint32_t)> hook) {
+    auto& s = beepState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.hook = std::move(hook);
+}
+
+void beep(uint32_t frequencyHz, uint32_t durationMs) {
+    std::function<void(uint32_t, uint32_t)> hook;
+    {
+        auto& s = beepState();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        hook = s.hook;
+    }
+    if (hook)
+        hook(frequencyHz, durationMs);
+}
+
 } // namespace plat

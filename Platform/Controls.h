@@ -143,4 +143,10 @@ void popCursor();
 /// The cursor the last unmatched pushCursor() set (crDefault when none).
 int currentCursor();
 
+/// Installs the attention sound (the Qt layer's beep, which may ignore the
+/// pitch); empty: silent. The hook may be called from any thread.
+void setBeepHook(std::function<void(uint32_t frequencyHz, uint32_t durationMs)> hook);
+/// Sounds the attention beep; silent without a hook (headless runs).
+void beep(uint32_t frequencyHz, uint32_t durationMs);
+
 } // namespace plat

@@ -7,6 +7,15 @@
 #include "DeviceLibrary/Actions/ConnectionActions/SerialConnectAction.h"
 #include "DeviceLibrary/Actions/ConnectionActions/UpdateToolVoltagesAction.h"
 #include "DeviceLibrary/Actions/ToolActions/ToolActions.h"
+#include "DeviceLibrary/Actions/SurveyActions/AccelDataAction.h"
+#include "DeviceLibrary/Actions/SurveyActions/ContinuousUpdateAction.h"
+#include "DeviceLibrary/Actions/SurveyActions/LastGyroDataAction.h"
+#include "DeviceLibrary/Actions/SurveyActions/ReadNSMeasurementAction.h"
+#include "DeviceLibrary/Actions/SurveyActions/StartSurveyAction.h"
+#include "DeviceLibrary/Actions/SurveyActions/StartWirelineMeasurementAction.h"
+#include "DeviceLibrary/Actions/SurveyActions/StopSurveyAction.h"
+#include "DeviceLibrary/Actions/SurveyActions/StopWirelineMeasurementAction.h"
+#include "DeviceLibrary/Actions/SurveyActions/UpdateSurveySettingsAction.h"
 #include "DeviceLibrary/QZCommunicators/ToolWindows.h"
 #include "Platform/Exceptions.h"
 
@@ -73,57 +82,58 @@ IToolActionFactory::TAction TToolActionFactory::pToolMenu(IToolActionFactory::TT
     throw plat::EArgumentOutOfRangeException("Unknown tool menu action");
 }
 
-// ================================================================
-// Survey and measurement actions: filled in by the survey actions' change.
-// ================================================================
+// ---------------------------------------------------------------- survey and measurement actions
 
-namespace {
-[[noreturn]] void notYet(const char* what) {
-    throw plat::ENotImplemented(std::string(what) + " is not available in this build");
-}
-} // namespace
-
-IToolActionFactory::TAction TToolActionFactory::pStartSurvey(TLink, TProgressView&, TQZTool*, TCollectedData&,
-                                                             TDepthTracker&, TSettingsManager&) {
-    notYet("Starting a survey");
+IToolActionFactory::TAction TToolActionFactory::pStartSurvey(TLink comm, TProgressView& view, TQZTool* tool,
+                                                             TCollectedData& data, TDepthTracker& tracker,
+                                                             TSettingsManager& settings) {
+    return std::make_unique<TStartSurveyAction>(std::move(comm), tool, data, tracker, settings, &view,
+                                                m_windows);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pStopSurvey(TLink, TProgressView&, TQZTool*,
-                                                            IGyroToolPresenter&) {
-    notYet("Stopping a survey");
+IToolActionFactory::TAction TToolActionFactory::pStopSurvey(TLink comm, TProgressView& view, TQZTool* tool,
+                                                            IGyroToolPresenter& controller) {
+    return std::make_unique<TStopSurveyAction>(std::move(comm), tool, controller, &view);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pUpdateSurveySettings(TLink, TProgressView&, TQZTool*,
-                                                                      TCollectedData&, TSettingsManager&) {
-    notYet("Updating the survey settings");
+IToolActionFactory::TAction TToolActionFactory::pUpdateSurveySettings(TLink comm, TProgressView& view,
+                                                                      TQZTool* tool, TCollectedData& data,
+                                                                      TSettingsManager& settings) {
+    return std::make_unique<TUpdateSurveySettingsAction>(std::move(comm), tool, data, settings, &view);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pAccelData(TLink, TProgressView&, TQZTool*,
-                                                           IGyroToolPresenter&) {
-    notYet("Accelerometer updates");
+IToolActionFactory::TAction TToolActionFactory::pAccelData(TLink comm, TProgressView& view, TQZTool* tool,
+                                                           IGyroToolPresenter& controller) {
+    return std::make_unique<TAccelDataAction>(std::move(comm), &view, controller, tool);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pContinuousUpdate(TLink, TProgressView&, TQZTool*,
-                                                                  IGyroToolPresenter&) {
-    notYet("Continuous updates");
+IToolActionFactory::TAction TToolActionFactory::pContinuousUpdate(TLink comm, TProgressView& view,
+                                                                  TQZTool* tool,
+                                                                  IGyroToolPresenter& controller) {
+    return std::make_unique<TContinuousUpdateAction>(std::move(comm), &view, controller, tool);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pStartWirelineMeasurement(TConnectionManager&, TQZTool*,
-                                                                          IGyroToolPresenter&,
-                                                                          TProgressView&) {
-    notYet("Starting a measurement");
+IToolActionFactory::TAction TToolActionFactory::pStartWirelineMeasurement(TConnectionManager& manager,
+                                                                          TQZTool* tool,
+                                                                          IGyroToolPresenter& controller,
+                                                                          TProgressView& view) {
+    return std::make_unique<TStartWirelineMeasurementAction>(manager, tool, controller, &view);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pStopWirelineMeasurement(TLink, TProgressView&, TQZTool*) {
-    notYet("Stopping a measurement");
+IToolActionFactory::TAction TToolActionFactory::pStopWirelineMeasurement(TLink comm, TProgressView& view,
+                                                                         TQZTool* tool) {
+    return std::make_unique<TStopWirelineMeasurementAction>(std::move(comm), &view, tool);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pLastGyroData(TLink, TQZTool*, IGyroToolPresenter&,
-                                                              TProgressView&) {
-    notYet("Requesting the last gyro data");
+IToolActionFactory::TAction TToolActionFactory::pLastGyroData(TLink comm, TQZTool* tool,
+                                                              IGyroToolPresenter& controller,
+                                                              TProgressView& view) {
+    return std::make_unique<TLastGyroDataAction>(std::move(comm), tool, controller, &view);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pReadNSMeasurement(TLink, TProgressView&, TQZToolThread&,
-                                                                   IGyroToolPresenter&, TQZTool*) {
-    notYet("Reading a measurement");
+IToolActionFactory::TAction TToolActionFactory::pReadNSMeasurement(TLink comm, TProgressView& view,
+                                                                   TQZToolThread& toolThread,
+                                                                   IGyroToolPresenter& controller,
+                                                                   TQZTool* tool) {
+    return std::make_unique<TReadNSMeasurementAction>(std::move(comm), &view, toolThread, controller, tool);
 }

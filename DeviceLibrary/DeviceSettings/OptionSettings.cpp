@@ -152,6 +152,11 @@ bool TOptionSettings::bIsOverwriteConfirmed() const {
     return bOverwriteConfirmed;
 }
 
+void TOptionSettings::vSetOverwriteConfirmed(bool confirmed) {
+    TMXLock lock(m_mutex);
+    bOverwriteConfirmed = confirmed;
+}
+
 std::string TOptionSettings::sDefaultSurveyName() {
     return plat::formatDateTime(DEFAULT_NAME_FORMAT, plat::now());
 }

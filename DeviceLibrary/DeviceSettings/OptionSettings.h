@@ -59,6 +59,9 @@ public:
     int32_t iGetDepthTrackerPort() const;
     void vSetDepthTrackerPort(int32_t port);
     bool bIsOverwriteConfirmed() const;
+    /// Marks the survey file as confirmed for overwriting (a started survey
+    /// saves into it without asking); a changed name or folder clears it.
+    void vSetOverwriteConfirmed(bool confirmed);
 
     static std::string sDefaultSurveyName();
     static std::string sGetCommonAppDataFolder(const std::string& subFolder);

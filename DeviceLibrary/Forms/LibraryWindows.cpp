@@ -20,6 +20,11 @@ void TLibraryWindows::vSetPortSource(TPortLister ports, TMonitorFactory monitors
     m_monitors = std::move(monitors);
 }
 
+int TLibraryWindows::iShowLongProgress(TLongProgress& operation) {
+    TLongProgressForm window(operation, m_parent.data());
+    return window.iShowModal();
+}
+
 int16_t TLibraryWindows::iShowConnectionOptions(TConnectionManager& manager) {
     TConnectionOptions window(manager, m_parent, m_ports, m_monitors ? m_monitors() : nullptr);
     return window.iShowModal();

@@ -1,7 +1,8 @@
 #pragma once
 // The device library's windows in Qt, as the tool operations open them
-// (IToolWindows): the connection-options window, shown modally for each
-// request; the auto-connect window, the long-progress window running the
+// (IToolWindows): the long-progress window of an operation (the survey
+// start), shown modally until it closes; the connection-options window,
+// shown modally for each request; the auto-connect window, the long-progress window running the
 // connection, closed early by a serial port arriving while it waits after a
 // failure; and the tool thread's status window, made hidden and freed with
 // its handle.
@@ -43,6 +44,8 @@ public:
     /// ports and their arrival and removal (the system's when not set).
     void vSetPortSource(TPortLister ports, TMonitorFactory monitors);
 
+    /// The long-progress window of the operation, modal, until it closes.
+    int iShowLongProgress(TLongProgress& operation) override;
     int16_t iShowConnectionOptions(TConnectionManager& manager) override;
     /// The auto-connect window over the manager's tool, for the port text
     /// (see IToolWindows), until it closes.

@@ -1,7 +1,8 @@
 #pragma once
 // The device library's windows as the tool operations open them: the modal
-// connection-options and auto-connect windows, and the status window the
-// tool thread keeps while it runs. The Qt forms implement this; the tool
+// connection-options and auto-connect windows, the long-progress window of
+// an operation (the survey start), and the status window the tool thread
+// keeps while it runs. The Qt forms implement this; the tool
 // operations call it on the GUI thread only (they hand the call over and
 // wait), so an implementation may build and show widgets directly.
 
@@ -9,7 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "DeviceLibrary/LongProgress/LongProgress.h"
+
 class TConnectionManager;
+class TLongProgress;
 class TQZToolThread;
 
 /// The auto-connect window's port text that keeps the link as it is (the
@@ -36,6 +40,15 @@ public:
     /// link, an empty text switches to the USB link, any other text to that
     /// serial port ("COM7").
     virtual void vShowAutoConnect(TConnectionManager& manager, const std::string& portText) = 0;
+    /// Shows the long-progress window of the operation modally; its first
+    /// showing runs the operation, and the call returns once the window has
+    /// closed, with the result it closed with (TLongProgress::TModalResult).
+    /// Windows that cannot show one run nothing and answer mrCancel.
+    virtual int iShowLongProgress(TLongProgress& operation);
     /// The status window of the tool thread (null: none).
     virtual std::unique_ptr<IToolWindowHandle> pCreateStatusDisplay(TQZToolThread& toolThread) = 0;
 };
+
+inline int IToolWindows::iShowLongProgress(TLongProgress&) {
+    return TLongProgress::mrCancel;
+}

@@ -43,6 +43,7 @@ void uninstall() {
     dispatcher.setWakeUp({});
     dispatcher.setPump({});
     setCursorHooks({}, {});
+    setBeepHook({});
     if (installedDialogs()) {
         setDialogs(nullptr);
         installedDialogs().reset();
@@ -67,6 +68,8 @@ void installQtPlatform(bool withDialogs) {
     });
     setCursorHooks([](int cursor) { QGuiApplication::setOverrideCursor(QCursor(cursorShapeFor(cursor))); },
                    [] { QGuiApplication::restoreOverrideCursor(); });
+    // Qt's beep has no pitch or length; it sounds on the GUI thread.
+    setBeepHook([](uint32_t, uint32_t) { GuiDispatcher::instance().post([] { QApplication::beep(); }); });
     if (withDialogs) {
         installedDialogs() = std::make_unique<QtDialogs>();
         setDialogs(installedDialogs().get());

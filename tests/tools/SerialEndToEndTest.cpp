@@ -99,8 +99,7 @@ TEST_F(SerialEndToEndTest, opensTheToolAndReadsEveryPacketKind) {
     uint16_t letter = 0;
     gyro.vRxPacket(comm, letter);
     EXPECT_EQ(letter, 'N');
-    EXPECT_EQ(gyro.sGetPacketText(), kvsim::toHexText(tool.gyroDataPacket()))
-        << "the truth the tool measured";
+    EXPECT_EQ(gyro.sGetPacketText(), kvsim::toHexText(tool.lastPacket('N'))) << "the packet the tool sent";
     EXPECT_EQ(tool.complementErrors(), 0);
     EXPECT_TRUE(active.pGetState()->bIsRecoverable());
 }

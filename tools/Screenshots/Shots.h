@@ -42,5 +42,7 @@ std::unique_ptr<Scene> reportPreviewShot(const ShotContext& context);
 /// The tool thread's status window over a tool on the USB link with its
 /// modem pair.
 std::unique_ptr<Scene> statusWindowShot(const ShotContext& context);
+/// The main window during a check, a measurement under way.
+std::unique_ptr<Scene> mainWindowShot(const ShotContext& context);
 
 } // namespace kvshots

@@ -41,6 +41,7 @@ const Shot kShots[] = {
     {"results", "results.png", kvshots::resultsShot},
     {"report-preview", "report-preview.png", kvshots::reportPreviewShot},
     {"status-window", "status-window.png", kvshots::statusWindowShot},
+    {"main-window", "main-window.png", kvshots::mainWindowShot},
 };
 
 /// Serves the event loop until the window is on screen and painted.

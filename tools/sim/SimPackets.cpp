@@ -15,6 +15,9 @@ void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     lePut<uint32_t>(b.data() + at, v);
 }
+void putFloat(std::vector<uint8_t>& b, size_t at, float v) {
+    lePut<float>(b.data() + at, v);
+}
 std::vector<uint8_t> blank(char letter, uint8_t version, size_t size) {
     std::vector<uint8_t> b(size, 0);
     b[0] = static_cast<uint8_t>(letter);
@@ -81,9 +84,16 @@ std::vector<uint8_t> accelPacket(uint32_t x, uint32_t y, uint32_t z, uint16_t ra
     return b;
 }
 
-std::vector<uint8_t> contGyroUpdatePacket(uint16_t sectionIndex) {
+std::vector<uint8_t> contGyroUpdatePacket(uint16_t sectionIndex, uint32_t time, const double* quaternion,
+                                          float quality, uint16_t rawTemperature) {
     auto b = blank('u', 6, 42);
-    put16(b, 4, sectionIndex);
+    put32(b, 6, time);
+    if (quaternion)
+        for (size_t i = 0; i < 4; ++i)
+            putFloat(b, 12 + 4 * i, static_cast<float>(quaternion[i]));
+    put16(b, 28, sectionIndex);
+    putFloat(b, 30, quality);
+    put16(b, 38, rawTemperature);
     finishPacket(b);
     return b;
 }
@@ -94,8 +104,16 @@ std::vector<uint8_t> surveySettingsPacket() {
     return b;
 }
 
-std::vector<uint8_t> processedDataPacket() {
+std::vector<uint8_t> processedDataPacket(uint32_t time, double azimuth, double inclination,
+                                         double gravityToolFace, double gyroToolFace,
+                                         uint8_t processingErrorX100) {
     auto b = blank('U', 2, 68);
+    put32(b, 6, time);
+    putFloat(b, 12, static_cast<float>(azimuth));
+    putFloat(b, 16, static_cast<float>(inclination));
+    putFloat(b, 20, static_cast<float>(gravityToolFace));
+    putFloat(b, 24, static_cast<float>(gyroToolFace));
+    b[36] = processingErrorX100;
     finishPacket(b);
     return b;
 }

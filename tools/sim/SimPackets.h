@@ -29,13 +29,20 @@ std::vector<uint8_t> digestPacket(const std::string& serial, uint16_t firmwareTi
                                   uint32_t memorySize, uint32_t toolTime);
 /// Accelerometer 'A' version 2 (22 bytes).
 std::vector<uint8_t> accelPacket(uint32_t x, uint32_t y, uint32_t z, uint16_t rawTemperature);
-/// Continuous gyro update 'u' version 6 (42 bytes), body zero but for the
-/// section index.
-std::vector<uint8_t> contGyroUpdatePacket(uint16_t sectionIndex);
+/// Continuous gyro update 'u' version 6 (42 bytes): the section, the
+/// update's time, the orientation quaternion (w, x, y, z; none: zero), the
+/// quality value and the raw temperature code; the validity bits clear.
+std::vector<uint8_t> contGyroUpdatePacket(uint16_t sectionIndex, uint32_t time = 0,
+                                          const double* quaternion = nullptr, float quality = 0.0f,
+                                          uint16_t rawTemperature = 0);
 /// Survey settings 'm' version 8 (110 bytes), body zero.
 std::vector<uint8_t> surveySettingsPacket();
-/// The tool's own north-seeking result 'U' version 2 (68 bytes), body zero.
-std::vector<uint8_t> processedDataPacket();
+/// The tool's own north-seeking result 'U' version 2 (68 bytes): time,
+/// azimuth, inclination, gravity and gyro tool face (radians, as floats) and
+/// the processing error x 100; the rest zero.
+std::vector<uint8_t> processedDataPacket(uint32_t time = 0, double azimuth = 0, double inclination = 0,
+                                         double gravityToolFace = 0, double gyroToolFace = 0,
+                                         uint8_t processingErrorX100 = 0);
 /// Gyro data of the given version (5 or 6) from the forward model's readings.
 std::vector<uint8_t> gyroPacket(const RawReadings& readings, int version, char typeLetter,
                                 uint16_t measurementNumber, uint32_t timeStamp);

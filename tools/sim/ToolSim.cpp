@@ -1,14 +1,46 @@
 #include "tools/sim/ToolSim.h"
 
+#include <cmath>
 #include <utility>
 
+#include "DeviceLibrary/Codec/LittleEndian.h"
+#include "DeviceLibrary/Models/SurveySettingsModel.h"
+#include "Platform/Clock.h"
+#include "Platform/Text.h"
 #include "tools/sim/SimPackets.h"
 
 namespace kvsim {
 
+namespace {
+
+const CALIBRATION_DATA& truthCalibration() {
+    static const CALIBRATION_DATA calibration = makeTestCalibration();
+    return calibration;
+}
+
+/// The orientation as the tool's quaternion (w, x, y, z): the turn about the
+/// vertical by the azimuth, about the new y axis by the inclination, about
+/// the tool axis by the tool face.
+void orientationQuaternion(const ToolOrientation& o, double q[4]) {
+    const double ca = std::cos(o.azimuth / 2), sa = std::sin(o.azimuth / 2);
+    const double ci = std::cos(o.inclination / 2), si = std::sin(o.inclination / 2);
+    const double ct = std::cos(o.toolFace / 2), st = std::sin(o.toolFace / 2);
+    // rotZ(a) * rotY(i) = (ca ci, -sa si, ca si, sa ci); then * rotZ(t).
+    const double w = ca * ci, x = -sa * si, y = ca * si, z = sa * ci;
+    q[0] = w * ct - z * st;
+    q[1] = x * ct + y * st;
+    q[2] = y * ct - x * st;
+    q[3] = z * ct + w * st;
+}
+
+} // namespace
+
 ToolSim::ToolSim(ToolSimConfig config) : m_config(std::move(config)) {
+    m_clockSetTo = m_config.toolTime;
+    m_clockSetMs = plat::clock().nowMs();
     registerDefaults();
     registerTerminal();
+    registerSurveyStart();
 }
 
 void ToolSim::setOutput(Output out) {
@@ -39,7 +71,42 @@ ToolSimConfig ToolSim::config() {
 
 void ToolSim::setConfig(const ToolSimConfig& config) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (config.toolTime != m_config.toolTime) {
+        m_clockSetTo = config.toolTime;
+        m_clockSetMs = plat::clock().nowMs();
+    }
     m_config = config;
+}
+
+uint32_t ToolSim::toolClock() {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const int64_t elapsedMs = plat::clock().nowMs() - m_clockSetMs;
+    return m_clockSetTo + static_cast<uint32_t>(std::max<int64_t>(0, elapsedMs) / 1000);
+}
+
+std::vector<uint8_t> ToolSim::surveySettings() {
+    // The tool holds the last of each measurement value it was sent.
+    auto packet = surveySettingsPacket();
+    const auto put = [&](size_t at, uint16_t v) { lePut<uint16_t>(packet.data() + at, v); };
+    for (const SurveyValue& v : terminalRecord().surveyValues) {
+        const auto value = static_cast<uint16_t>(plat::strToIntDef(v.value, 0));
+        if (v.letter == 's')
+            put(TSurveySettingsRecord::OFS_FILTER_CODE, value);
+        else if (v.letter == 'c')
+            put(TSurveySettingsRecord::OFS_FLIP_COUNT, value);
+        else if (v.letter == 'b' && v.index == '6')
+            put(TSurveySettingsRecord::OFS_BIN6, value);
+        else if (v.letter == 'b' && v.index >= '0' && v.index <= '2')
+            put(TSurveySettingsRecord::OFS_BIN0 + 2 * static_cast<size_t>(v.index - '0'), value);
+    }
+    finishPacket(packet);
+    return packet;
+}
+
+std::vector<uint8_t> ToolSim::lastPacket(char letter) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_lastPackets.find(letter);
+    return it == m_lastPackets.end() ? std::vector<uint8_t>() : it->second;
 }
 
 std::vector<std::string> ToolSim::commands() {
@@ -68,8 +135,15 @@ void ToolSim::sendPacket(std::vector<uint8_t> packet, bool hexText, uint32_t del
     Fault fault;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        fault = m_fault;
-        if (fault != Fault::None && m_faultCount > 0 && --m_faultCount == 0)
+        if (!packet.empty())
+            m_lastPackets[static_cast<char>(packet[0])] = packet;
+        // Only the faults of a packet are used up by one; the dialogue's
+        // faults wait for their prompt.
+        const bool packetFault = m_fault == Fault::Silent || m_fault == Fault::StallMidPacket ||
+                                 m_fault == Fault::BadCrc || m_fault == Fault::CrcLowFirst ||
+                                 m_fault == Fault::OversizeLength;
+        fault = packetFault ? m_fault : Fault::None;
+        if (packetFault && m_faultCount > 0 && --m_faultCount == 0)
             m_fault = Fault::None;
     }
     const size_t n = packet.size();
@@ -102,11 +176,13 @@ void ToolSim::sendPacket(std::vector<uint8_t> packet, bool hexText, uint32_t del
 }
 
 std::vector<uint8_t> ToolSim::gyroDataPacket() {
-    ToolSimConfig c = config();
-    static const CALIBRATION_DATA calibration = makeTestCalibration();
-    const RawReadings readings = simulate(calibration, c.latitude, c.orientation, c.scheme);
-    return gyroPacket(readings, c.gyroVersion, c.gyroLetter, static_cast<uint16_t>(c.measurementCount),
-                      c.toolTime);
+    return gyroDataPacket(config().measurementCount, toolClock());
+}
+
+std::vector<uint8_t> ToolSim::gyroDataPacket(uint16_t number, uint32_t timeStamp) {
+    const ToolSimConfig c = config();
+    const RawReadings readings = simulate(truthCalibration(), c.latitude, c.orientation, c.scheme);
+    return gyroPacket(readings, c.gyroVersion, c.gyroLetter, number, timeStamp);
 }
 
 void ToolSim::receive(const std::string& bytes) {
@@ -207,7 +283,7 @@ void ToolSim::registerDefaults() {
     m_table[{-1, '*'}] = [](ToolSim& t) {
         const ToolSimConfig c = t.config();
         t.sendPacket(digestPacket(c.serial, c.firmwareTimes1000, c.hardware, c.systemFlags,
-                                  c.calibrationChecksum, c.memoryUsed, c.memorySize, c.toolTime),
+                                  c.calibrationChecksum, c.memoryUsed, c.memorySize, t.toolClock()),
                      c.atTerminal);
         if (c.atTerminal)
             t.send("]");
@@ -221,7 +297,9 @@ void ToolSim::registerDefaults() {
     };
     auto accel = [](ToolSim& t) {
         const ToolSimConfig c = t.config();
-        t.sendPacket(accelPacket(c.accel[0], c.accel[1], c.accel[2], c.accelTemperature), false);
+        const RawReadings r = simulate(truthCalibration(), c.latitude, c.orientation, c.scheme);
+        t.sendPacket(accelPacket(r.accelCounts[0], r.accelCounts[1], r.accelCounts[2], r.temperatureCount),
+                     false);
     };
     m_table[{1, 'a'}] = accel;
     m_table[{1, 'A'}] = accel;
@@ -232,12 +310,28 @@ void ToolSim::registerDefaults() {
         status(t);
         c.measurementCount++;
         t.setConfig(c);
-        t.sendPacket(t.gyroDataPacket(), false, c.measurementDelayMs);
-        if (c.sendProcessed)
-            t.sendPacket(processedDataPacket(), false, c.measurementDelayMs);
+        // Stamped when the measurement ends.
+        const uint32_t time = t.toolClock() + c.measurementDelayMs / 1000;
+        {
+            std::lock_guard<std::recursive_mutex> lock(t.m_mutex);
+            t.m_measurementTimes[c.measurementCount] = time;
+        }
+        t.sendPacket(t.gyroDataPacket(c.measurementCount, time), false, c.measurementDelayMs);
+        if (c.sendProcessed) {
+            const ExpectedSolution e = expectedSolution(c.latitude, c.orientation);
+            t.sendPacket(
+                processedDataPacket(time, e.azimuth, e.inclination, e.gravityToolFace, e.gyroToolFace, 0),
+                false, c.measurementDelayMs);
+        }
     };
-    m_table[{1, 'g'}] = [](ToolSim& t) { t.sendPacket(contGyroUpdatePacket(0), false); };
-    m_table[{1, 'e'}] = [](ToolSim& t) { t.sendPacket(surveySettingsPacket(), false); };
+    m_table[{1, 'g'}] = [](ToolSim& t) {
+        const ToolSimConfig c = t.config();
+        double q[4];
+        orientationQuaternion(c.orientation, q);
+        t.sendPacket(contGyroUpdatePacket(c.sectionIndex, t.toolClock(), q, 0.25f, c.scheme.temperatureCount),
+                     false);
+    };
+    m_table[{1, 'e'}] = [](ToolSim& t) { t.sendPacket(t.surveySettings(), false); };
     for (char l : {'m', 'n', 'o', 't'})
         m_table[{1, l}] = measure;
     auto complement = [](bool on) {

@@ -10,12 +10,15 @@
 //   ESC (bare, any mode)   status packet in hex text (+ ']' at the terminal)
 //   '*' (bare)             digest header: hex text + ']' at the terminal, else binary
 //   1 '&'                  system information: hex text + ']' at the terminal, else binary
-//   1 'a' / 1 'A'          accelerometer packet (binary)
-//   1 'g'                  continuous gyro update (binary)
-//   1 'e'                  survey settings (binary)
+//   1 'a' / 1 'A'          accelerometer packet (binary) of the orientation
+//   1 'g'                  continuous gyro update (binary) of the orientation,
+//                          stamped by the tool's clock
+//   1 'e'                  survey settings (binary): the measurement values
+//                          last sent ('s', 'b', 'c'), the rest zero
 //   1 'm' 'n' 'o' 't'      measurement: status packet now, gyro data after the
-//                          measurement delay (binary, version 5 unless set),
-//                          then the processed result when sendProcessed
+//                          measurement delay (binary, version 5 unless set,
+//                          stamped by the tool's clock), then the processed
+//                          result of the orientation when sendProcessed
 //   2 '[' / 2 ']'          one's-complement reception on / off, answered ">]"
 //                          at the terminal
 //   0 'r'                  back to the terminal: the main prompt ">\r\n[000]"
@@ -33,12 +36,20 @@
 //   0 'Q'                  prompts 203, 205, 202 (32 characters, plain);
 //                          '.', then '$' and prompt 204 or the main prompt
 //   0 ctrl-L               prompt 906: 'R'; the tool log's two blocks
+//   0 ctrl-A / 0 'U'       survey start (wireline / memory): the parameter
+//                          prompts of surveyPrompts in their order, each
+//                          answer echoed, then "?[099]"; the tool leaves its
+//                          terminal, keeps the survey name and sends the
+//                          survey settings (binary) on its own
 //   0 'b'                  the skill question (prompt 300), then the
 //                          voltage reply and the main prompt
 //   1 'b' 's' 'l' 'c' 'q'  survey values typed with echo, recorded ('q'
-//                          answers with the gyro data of that measurement)
+//                          answers with the gyro data of that measurement,
+//                          stamped with the time it was taken)
 //   1 'd' 'p' 'D' 'X' 'x'  recorded
 // Prompt 300 (the skill question) comes only when a test arms it.
+// The tool's clock runs from toolTime on the process clock (plat::clock());
+// setting it (prompt 901, or a new toolTime in the configuration) restarts it.
 // Later work adds rows to the table (registerCommand).
 
 #include <cstdint>
@@ -94,7 +105,9 @@ struct TerminalRecord {
     std::vector<std::string> queriedNames; ///< names typed at prompt 202
     int skillAnswersRight = 0;
     int skillAnswersWrong = 0;
-    int aborts = 0; ///< prompts left with '!'
+    int aborts = 0;                                              ///< prompts left with '!'
+    int surveyStarts = 0;                                        ///< start commands taken
+    std::vector<std::pair<uint16_t, std::string>> surveyAnswers; ///< survey prompts and their answers
 };
 
 struct ToolSimConfig {
@@ -106,17 +119,15 @@ struct ToolSimConfig {
     int32_t calibrationChecksum = 0x1234;
     uint32_t memoryUsed = 1000;
     uint32_t memorySize = 4000;
-    uint32_t toolTime = 1700000000;
+    uint32_t toolTime = 1700000000; ///< the tool's clock when it was last set
     uint16_t measurementCount = 0;
     bool atTerminal = true;
     bool expectsPrefix = true;
     bool expectsComplement = true;
     // System information converter counts.
     uint16_t currentCount = 100, temperatureCount = 2000, batteryCount = 1000, externalCount = 2500;
-    // Accelerometer readings.
-    uint32_t accel[3] = {2147483648u, 2147483648u, 2147483648u + 5084005u};
-    uint16_t accelTemperature = 2048;
-    // Gyro data: the truth the measurement is made from.
+    // The truth the accelerometer, continuous update, gyro data and processed
+    // packets are made from.
     ToolOrientation orientation{};
     double latitude = 0.9;
     MeasurementScheme scheme{};
@@ -124,6 +135,13 @@ struct ToolSimConfig {
     char gyroLetter = 'N';
     uint32_t measurementDelayMs = 200;
     bool sendProcessed = false;
+    /// Continuous section of the continuous gyro updates.
+    uint16_t sectionIndex = 0;
+    // Survey start.
+    /// The parameter prompts a survey start asks, in the tool's order.
+    std::vector<uint16_t> surveyPrompts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    /// From the end prompt to the survey settings the tool sends on its own.
+    uint32_t surveyModeDelayMs = 1000;
     // Terminal dialogue.
     std::vector<uint8_t> calibration; ///< record the tool holds (empty: the test calibration of its serial)
     uint32_t calibrationDelayMs = 0;  ///< before the calibration text
@@ -186,8 +204,18 @@ public:
     /// Complement pairs that did not check.
     int complementErrors();
 
-    /// The gyro data packet of the current configuration.
+    /// The gyro data packet of the current configuration, stamped now.
     std::vector<uint8_t> gyroDataPacket();
+    /// The tool's clock now (seconds since 1970).
+    uint32_t toolClock();
+    /// The last packet sent of that type letter, as built (before any
+    /// fault); empty when none was sent.
+    std::vector<uint8_t> lastPacket(char letter);
+    /// The survey settings packet of the values the tool holds.
+    std::vector<uint8_t> surveySettings();
+    /// Width of the answer to a survey parameter prompt (0: not a prompt the
+    /// tool asks).
+    static size_t surveyAnswerWidth(uint16_t prompt);
 
     /// What the terminal dialogue recorded so far.
     TerminalRecord terminalRecord();
@@ -231,6 +259,10 @@ private:
     void dispatch(int kind, uint8_t letter);
     void registerDefaults();
     void registerTerminal();
+    void registerSurveyStart();
+    /// Asks the survey prompts from the index on, then the end prompt.
+    void askSurveyPrompt(size_t index, bool wireline);
+    std::vector<uint8_t> gyroDataPacket(uint16_t number, uint32_t timeStamp);
     /// The fault when it is one of the kinds (its count used up by one).
     Fault takeFault(std::initializer_list<Fault> kinds);
     /// Adds one input character; true when it was taken as input.
@@ -253,6 +285,11 @@ private:
     int m_pendingControl = -1; // a byte that may be doubled
     std::optional<Input> m_input;
     TerminalRecord m_record;
+    // The tool's clock: toolTime at m_clockSetMs (plat::clock().nowMs()).
+    uint32_t m_clockSetTo = 0;
+    int64_t m_clockSetMs = 0;
+    std::map<uint16_t, uint32_t> m_measurementTimes;
+    std::map<char, std::vector<uint8_t>> m_lastPackets;
 };
 
 } // namespace kvsim

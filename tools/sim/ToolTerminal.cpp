@@ -402,14 +402,16 @@ void ToolSim::registerTerminal() {
     m_table[{1, 's'}] = value('s', 2);
     m_table[{1, 'l'}] = value('l', 3);
     m_table[{1, 'c'}] = value('c', 3);
-    m_table[{1, 'q'}] = value('q', 5, [](ToolSim& t, const std::string& number) {
-        // The gyro data of that measurement again.
-        const ToolSimConfig c = t.config();
-        static const CALIBRATION_DATA calibration = makeTestCalibration();
-        const RawReadings readings = simulate(calibration, c.latitude, c.orientation, c.scheme);
-        t.sendPacket(gyroPacket(readings, c.gyroVersion, c.gyroLetter,
-                                static_cast<uint16_t>(plat::strToIntDef(number, 0)), c.toolTime),
-                     false);
+    m_table[{1, 'q'}] = value('q', 5, [](ToolSim& t, const std::string& text) {
+        // The gyro data of that measurement again, with the time it was taken.
+        const auto number = static_cast<uint16_t>(plat::strToIntDef(text, 0));
+        uint32_t time = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(t.m_mutex);
+            auto it = t.m_measurementTimes.find(number);
+            time = it != t.m_measurementTimes.end() ? it->second : 0;
+        }
+        t.sendPacket(t.gyroDataPacket(number, time != 0 ? time : t.toolClock()), false);
     });
     m_table[{1, 'b'}] = [](ToolSim& t) {
         Input index;
@@ -436,6 +438,82 @@ void ToolSim::registerTerminal() {
         m_table[{1, letter}] = [letter](ToolSim& t) {
             t.record([letter](TerminalRecord& r) { r.surveyValues.push_back({letter, 0, ""}); });
         };
+}
+
+// ------------------------------------------------------------ survey start
+
+size_t ToolSim::surveyAnswerWidth(uint16_t prompt) {
+    switch (prompt) {
+    case 1:
+        return SURVEY_NAME_WIDTH;
+    case 2:
+    case 3:
+    case 301:
+        return 4;
+    case 4:
+        return 3;
+    case 5:
+    case 14:
+    case 16:
+        return 2;
+    case 15:
+        return 5;
+    case 17:
+    case 18:
+        return 6;
+    default:
+        if ((prompt >= 6 && prompt <= 13) || (prompt >= 26 && prompt <= 33) || prompt == 36 || prompt == 37 ||
+            prompt == 39 || prompt == 40)
+            return 7;
+        return 0;
+    }
+}
+
+void ToolSim::registerSurveyStart() {
+    constexpr uint8_t CTRL_A = 1;
+    const auto start = [](bool wireline) {
+        return [wireline](ToolSim& t) {
+            t.record([](TerminalRecord& r) {
+                ++r.surveyStarts;
+                r.surveyAnswers.clear();
+            });
+            t.askSurveyPrompt(0, wireline);
+        };
+    };
+    m_table[{0, static_cast<char>(CTRL_A)}] = start(true);
+    m_table[{0, 'U'}] = start(false);
+}
+
+void ToolSim::askSurveyPrompt(size_t index, bool wireline) {
+    const ToolSimConfig c = config();
+    if (index >= c.surveyPrompts.size()) {
+        // The end prompt takes no answer: the tool leaves its terminal and
+        // reports the survey settings it now runs with.
+        send(noise() + "\r\n?[099]");
+        ToolSimConfig now = config();
+        now.atTerminal = false;
+        const TerminalRecord r = terminalRecord();
+        for (const auto& [prompt, answer] : r.surveyAnswers)
+            if (prompt == 1)
+                now.surveyNames.push_back(trimRight(answer));
+        setConfig(now);
+        sendPacket(surveySettings(), false, c.surveyModeDelayMs);
+        return;
+    }
+    const uint16_t prompt = c.surveyPrompts[index];
+    Input answer;
+    answer.width = surveyAnswerWidth(prompt);
+    answer.plain = prompt == 1; // the name comes without complements
+    answer.done = [prompt, index, wireline](ToolSim& t, const std::string& text) {
+        t.record([&](TerminalRecord& r) { r.surveyAnswers.emplace_back(prompt, text); });
+        t.askSurveyPrompt(index + 1, wireline);
+    };
+    if (answer.width == 0) {
+        // A prompt the tool does not know how to fill: only '!' leaves it.
+        answer.raw = true;
+        answer.bang = Input::Bang::WaitForLeave;
+    }
+    showPrompt(prompt, answer);
 }
 
 } // namespace kvsim

@@ -26,14 +26,15 @@ using Kind = ScriptedEncoder::Kind;
 /// view of lines, on the test clock. The collector goes first when the rig
 /// is taken apart (joined on the GUI thread, which serves its hand-overs).
 struct CollectorRig {
-    explicit CollectorRig(int64_t clockStartMs = 1000000, int32_t periodMs = 100)
+    explicit CollectorRig(int64_t clockStartMs = 1000000, int32_t periodMs = 100, bool start = true)
         : clock(clockStartMs), encoder(std::make_shared<ScriptedEncoder>(periodMs)) {
         active.vInstallEncoder(encoder);
         collector = std::make_unique<TDataCollector>(storage, progress.view);
         collector->vSetActiveEncoder(&active);
         collector->vSetDepthViewPresenter(&view);
         view.vAddDepthText(depthText);
-        collector->Start();
+        if (start)
+            collector->Start();
     }
     ~CollectorRig() { collector.reset(); }
 
@@ -96,9 +97,12 @@ TEST(DataCollectorTest, collecting_readsAtTheEncoderPeriod_storesAndShowsEachPoi
 }
 
 TEST(DataCollectorTest, periodsHoldAcrossTheWrapOfThe32BitTick) {
-    // The tick count as the tool stores it wraps 350 ms into the test.
-    CollectorRig rig((int64_t{1} << 32) - 350);
+    // The tick count as the tool stores it wraps 350 ms into the test. The
+    // thread starts already collecting: idle rounds of a late-starting test
+    // would otherwise move the test clock past the wrap before the first read.
+    CollectorRig rig((int64_t{1} << 32) - 350, 100, false);
     rig.collector->vStartCollecting();
+    rig.collector->Start();
     ASSERT_TRUE(rig.serveUntil([&] { return rig.encoder->reads() >= 9; }));
     rig.collector->vStopCollecting();
     const auto times = rig.encoder->readTimes();

@@ -193,7 +193,7 @@ TEST_F(PacketReadersTest, gyroData_fromTheForwardModel) {
     uint16_t letter = 0;
     gyro.vRxPacket(&link, letter);
     EXPECT_EQ(letter, 'N');
-    EXPECT_EQ(gyro.sGetPacketText(), kvsim::toHexText(tool.gyroDataPacket()));
+    EXPECT_EQ(gyro.sGetPacketText(), kvsim::toHexText(tool.lastPacket('N')));
     EXPECT_EQ(gyro.iGetMeasurementNumber(), 1);
     EXPECT_TRUE(software.waitFor(":Info:Gyro Packet Received"));
 }
@@ -236,7 +236,7 @@ TEST_F(PacketReadersTest, requestedBinaryPackets_fromTheSimulatedTool) {
     TContGyroUpdatePacket update;
     ASSERT_TRUE(update.bGetPacket(&link, 1));
     EXPECT_EQ(link.takeSent(), std::string("\xCE") + "1" + "\x98" + "g");
-    EXPECT_EQ(update.sGetPacketText(), kvsim::toHexText(kvsim::contGyroUpdatePacket(0)));
+    EXPECT_EQ(update.sGetPacketText(), kvsim::toHexText(tool.lastPacket('u')));
     TSurveyParamsPacket params;
     ASSERT_TRUE(params.bGetPacket(&link));
     EXPECT_EQ(link.takeSent(), std::string("\xCE") + "1" + "\x9A" + "e");
@@ -255,7 +255,7 @@ TEST_F(PacketReadersTest, requestedBinaryPackets_fromTheSimulatedTool) {
     gyro.vRxPacket(&link, letter);
     TNSProcessedDataPacket processed;
     processed.vRxPacket(&link);
-    EXPECT_EQ(processed.sGetPacketText(), kvsim::toHexText(kvsim::processedDataPacket()));
+    EXPECT_EQ(processed.sGetPacketText(), kvsim::toHexText(tool.lastPacket('U')));
     EXPECT_TRUE(software.waitFor(":Info:Packet Converted"));
 }
 

@@ -1,0 +1,959 @@
+#include "Application/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "Application/CheckRunControl.h"
+#include "Application/Forms/AllStationsForm.h"
+#include "Application/Forms/ManualCalRig.h"
+#include "Application/KolvexPresenter.h"
+#include "Application/ReportGenerator.h"
+#include "Application/Results.h"
+#include "Application/Settings/KolvexSettings.h"
+#include "Application/Settings/SettingsPresenter.h"
+#include "Application/Settings/StickyKolvexSettings.h"
+#include "Application/CalRig/CalRigPresenter.h"
+#include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
+#include "DeviceLibrary/DeviceSettings/OptionSettings.h"
+#include "DeviceLibrary/DeviceSettings/SettingsManager.h"
+#include "DeviceLibrary/DeviceSettings/SurveySettings.h"
+#include "DeviceLibrary/DeviceSettings/TimerSettings.h"
+#include "DeviceLibrary/Forms/QtActionControl.h"
+#include "DeviceLibrary/Logging/LogFile.h"
+#include "DeviceLibrary/Presenters/ActionsPresenter.h"
+#include "DeviceLibrary/Presenters/QZPresenter.h"
+#include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
+#include "DeviceLibrary/Support/FileNames.h"
+#include "DeviceLibrary/Support/MXLock.h"
+#include "DeviceLibrary/Support/ProgressView.h"
+#include "DeviceLibrary/Support/SaveCursor.h"
+#include "DeviceLibrary/Support/UserResponse.h"
+#include "DeviceLibrary/SurveyData/CollectedData.h"
+#include "DeviceLibrary/ToolInfo/QZTool.h"
+#include "Platform/Clock.h"
+#include "Platform/DateTime.h"
+#include "Platform/Dialogs.h"
+#include "Platform/Exceptions.h"
+#include "Platform/Hardware/DeviceMonitor.h"
+#include "Platform/Paths.h"
+#include "Platform/Qt/QtListBox.h"
+#include "Platform/Qt/QtProgressBar.h"
+#include "Platform/Qt/QtStringGrid.h"
+#include "Platform/Timer.h"
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QColor colourOf(uint32_t c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+uint32_t rgb(double red, double green, double blue) {
+    return static_cast<uint32_t>(std::trunc(red)) | (static_cast<uint32_t>(std::trunc(green)) << 8) |
+           (static_cast<uint32_t>(std::trunc(blue)) << 16);
+}
+
+std::string messageCaption() {
+    return QApplication::applicationName().toStdString();
+}
+
+/// A button that shows and executes an action (caption and enabled state
+/// follow the action).
+QToolButton* actionButton(QWidget* parent, const char* name, QAction* action) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumHeight(28);
+    return button;
+}
+
+QPushButton* pushButton(QWidget* parent, const char* name, const char* caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setMinimumHeight(28);
+    return button;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, bool readOnly = false) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(readOnly);
+    edit->setAlignment(Qt::AlignCenter);
+    return edit;
+}
+
+/// The working folder label: the path shortened in its middle to fit.
+class PathLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setPath(const QString& path) {
+        m_path = path;
+        setToolTip(path);
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_path, Qt::ElideMiddle, std::max(40, width() - 4))); }
+    QString m_path;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+TMain::TMain(TMainParts parts, QWidget* parent) : QMainWindow(parent) {
+    vBuildControls();
+    setAcceptDrops(true);
+
+    m_workingFolder = plat::path::includeTrailingDelimiter(parts.workingFolder.empty() ? plat::dataRoot()
+                                                                                       : parts.workingFolder);
+    static_cast<PathLabel*>(WorkingDirectoryEdit)->setPath(qs(m_workingFolder));
+
+    m_controller = std::make_unique<TMainPresenter>(
+        m_workingFolder, parts.toolParts(*this), std::move(parts.commandLine), std::move(parts.depthMonitor),
+        std::move(parts.autoMeasureTimer));
+    m_controller->Start();
+    m_wirelinePresenter = std::make_unique<TWirelineActionsPresenter>(*m_controller);
+    m_checkPresenter =
+        std::make_unique<TKolvexPresenter>(m_controller->collectedData(), m_controller->settingsManager(),
+                                           DirectionsListBox, *ActiveDirectionGrid);
+    m_rigPresenter = std::make_unique<TCalRigPresenter>(m_controller->progressView());
+    m_kolvexSettings = std::make_unique<TKolvexSettings>(*m_rigPresenter, *m_checkPresenter);
+    m_checkPresenter->vSetThresholds(&m_kolvexSettings->GetThresholds());
+
+    vBindControls();
+
+    m_stopRequested = false;
+    StatusPanels[4]->setText(qs(plat::exeVersion().substr(1)));
+    vSetAdvancedActionsShown(false);
+    CalRigPanel->setVisible(false);
+    CalRigPanel->setVisible(
+        m_controller->stickySettings().bReadBool(SHOW_RIG_KEY, CalRigPanel->isVisibleTo(this)));
+    qApp->installEventFilter(this);
+
+    m_allStations = new TAllStations(this);
+    m_allStations->vBind(*m_controller, *m_checkPresenter);
+
+    if (parts.checkRun) {
+        m_checkRun = parts.checkRun(*this);
+        if (m_checkRun)
+            m_checkRun->vSetOnEnded([this] { vRunEnded(); });
+    }
+}
+
+QAction* TMain::makeAction(const char* name, const char* caption, void (TMain::*handler)()) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (handler)
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return action;
+}
+
+void TMain::vBuildControls() {
+    setObjectName("Main");
+    setWindowTitle(CAPTION);
+    resize(1280, 860);
+
+    // Actions of the window's action list. Those bound by a presenter get
+    // their captions and handlers from it.
+    WirelineSurveyAction = makeAction("WirelineSurveyAction", "Start Wireline Survey", nullptr);
+    WirelineMeasurementAction = makeAction("WirelineMeasurementAction", "Start NS Measurement", nullptr);
+    WirelineLastGyroAction = makeAction("WirelineLastGyroAction", "Get Last NorthSeeking", nullptr);
+    WirelineAccelAction = makeAction("WirelineAccelAction", "Get Accel Update", nullptr);
+    WirelineContUpdateAction = makeAction("WirelineContUpdateAction", "Cont Gyro Update", nullptr);
+    ClearMemoryAction = makeAction("ClearMemoryAction", "&Clear Memory", nullptr);
+    ResetToolAction = makeAction("ResetToolAction", "&Reset Tool", nullptr);
+    ToolLogsAction = makeAction("ToolLogsAction", "Get All &Log Files", nullptr);
+    ClearFlagsAction = makeAction("ClearFlagsAction", "Clear Temporary &Flags", nullptr);
+    SetToolTimeAction = makeAction("SetToolTimeAction", "Set T&ool Time", nullptr);
+    CalRigConnectionAction = makeAction("CalRigConnectionAction", "Connect Cal Rig", nullptr);
+    CalRigUpdateAction = makeAction("CalRigUpdateAction", "Update", nullptr);
+    DirectionAddAction = makeAction("DirectionAddAction", "Add Direction", nullptr);
+    DirectionDeleteAction = makeAction("DirectionDeleteAction", "Delete Direction", nullptr);
+    DirectionDeleteStationAction = makeAction("DirectionDeleteStationAction", "Delete Station", nullptr);
+    DirectionsSaveAction =
+        makeAction("DirectionsSaveAction", "&Save Directions", &TMain::DirectionsSaveActionExecute);
+    DirectionsLoadAction =
+        makeAction("DirectionsLoadAction", "&Load Directions", &TMain::DirectionsLoadActionExecute);
+    DirectionsLoadCsvAction =
+        makeAction("DirectionsLoadCsvAction", "&Load CSV Directions", &TMain::DirectionsLoadCsvActionExecute);
+    ExportDataAction = makeAction("ExportDataAction", "Export Raw Data", &TMain::ExportDataActionExecute);
+    AdvancedActionsAction = makeAction("AdvancedActionsAction", "Enable/Disable Advanced Actions",
+                                       &TMain::AdvancedActionsActionExecute);
+    CalRigSetupAction = makeAction("CalRigSetupAction", "Cal Rig Setup", &TMain::CalRigSetupActionExecute);
+    SaveDataItem = makeAction("SaveDataItem", "Save Data", &TMain::SaveDataItemClick);
+    LoadDataItem = makeAction("LoadDataItem", "Load Data", &TMain::LoadDirDataButtonClick);
+    ViewAllStationsItem =
+        makeAction("ViewAllStationsItem", "View All Stations", &TMain::ViewAllStationsBtnClick);
+
+    ToolsPopupMenu = new QMenu(this);
+    ToolsPopupMenu->setObjectName("ToolsPopupMenu");
+    ToolsPopupMenu->addAction(ClearMemoryAction);
+    ToolsPopupMenu->addAction(ResetToolAction);
+    ToolsPopupMenu->addSeparator();
+    ToolsPopupMenu->addAction(ToolLogsAction);
+    ToolsPopupMenu->addAction(ClearFlagsAction);
+    DataManagementPopupMenu = new QMenu(this);
+    DataManagementPopupMenu->setObjectName("DataManagementPopupMenu");
+    DataManagementPopupMenu->addAction(SaveDataItem);
+    DataManagementPopupMenu->addAction(LoadDataItem);
+    DataManagementPopupMenu->addSeparator();
+    DataManagementPopupMenu->addAction(ExportDataAction);
+    DataManagementPopupMenu->addSeparator();
+    DataManagementPopupMenu->addAction(ViewAllStationsItem);
+
+    auto* central = new QWidget(this);
+    central->setObjectName("MainPanel");
+    setCentralWidget(central);
+    auto* root = new QVBoxLayout(central);
+
+    // --- Directions and the current direction ---------------------------------
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    DirectionsListBox = new QListWidget(central);
+    DirectionsListBox->setObjectName("DirectionsListBox");
+    QFont listFont = DirectionsListBox->font();
+    listFont.setBold(true);
+    listFont.setPixelSize(16);
+    DirectionsListBox->setFont(listFont);
+    DirectionsListBox->setMinimumWidth(220);
+    left->addWidget(DirectionsListBox, 1);
+    DirectionActionsPageControl = new QTabWidget(central);
+    DirectionActionsPageControl->setObjectName("DirectionActionsPageControl");
+    DirectionBasicActionsTabSheet = new QWidget(DirectionActionsPageControl);
+    DirectionBasicActionsTabSheet->setObjectName("DirectionBasicActionsTabSheet");
+    auto* basic = new QGridLayout(DirectionBasicActionsTabSheet);
+    basic->addWidget(
+        actionButton(DirectionBasicActionsTabSheet, "DirectionsLoadButton", DirectionsLoadAction), 0, 0);
+    basic->addWidget(actionButton(DirectionBasicActionsTabSheet, "DirectionDeleteStationButton",
+                                  DirectionDeleteStationAction),
+                     0, 1);
+    ResultsButton = pushButton(DirectionBasicActionsTabSheet, "ResultsButton", "View &Results");
+    basic->addWidget(ResultsButton, 1, 0);
+    DataManagementButton = pushButton(DirectionBasicActionsTabSheet, "DataManagementButton", "Manage &Data");
+    basic->addWidget(DataManagementButton, 1, 1);
+    DirectionActionsPageControl->addTab(DirectionBasicActionsTabSheet, "Basic Actions");
+    DirectionAdvancedActionsTabSheet = new QWidget(DirectionActionsPageControl);
+    DirectionAdvancedActionsTabSheet->setObjectName("DirectionAdvancedActionsTabSheet");
+    auto* advanced = new QGridLayout(DirectionAdvancedActionsTabSheet);
+    advanced->addWidget(
+        actionButton(DirectionAdvancedActionsTabSheet, "DirectionAddButton", DirectionAddAction), 0, 0);
+    advanced->addWidget(
+        actionButton(DirectionAdvancedActionsTabSheet, "DirectionDeleteButton", DirectionDeleteAction), 0, 1);
+    advanced->addWidget(
+        actionButton(DirectionAdvancedActionsTabSheet, "DirectionsSaveButton", DirectionsSaveAction), 1, 0);
+    advanced->addWidget(
+        actionButton(DirectionAdvancedActionsTabSheet, "DirectionsLoadCsvButton", DirectionsLoadCsvAction), 1,
+        1);
+    DirectionActionsPageControl->addTab(DirectionAdvancedActionsTabSheet, "Advanced Actions");
+    left->addWidget(DirectionActionsPageControl);
+    top->addLayout(left);
+
+    ActiveDirGroupBox = new QGroupBox("Direction", central);
+    ActiveDirGroupBox->setObjectName("ActiveDirGroupBox");
+    auto* direction = new QVBoxLayout(ActiveDirGroupBox);
+    DirNameLabel = new QLabel(ActiveDirGroupBox);
+    DirNameLabel->setObjectName("DirNameLabel");
+    QFont nameFont = DirNameLabel->font();
+    nameFont.setBold(true);
+    nameFont.setPixelSize(16);
+    DirNameLabel->setFont(nameFont);
+    direction->addWidget(DirNameLabel);
+    auto* editors = new QGridLayout;
+    AzimuthEdit = lineEdit(ActiveDirGroupBox, "AzimuthEdit");
+    DipEdit = lineEdit(ActiveDirGroupBox, "DipEdit");
+    TFEdit = lineEdit(ActiveDirGroupBox, "TFEdit");
+    CountEdit = lineEdit(ActiveDirGroupBox, "CountEdit");
+    DipEditLabel = new QLabel("Inclination", ActiveDirGroupBox);
+    DipEditLabel->setObjectName("DipEditLabel");
+    int column = 0;
+    for (auto [label, edit] :
+         {std::pair<QLabel*, QLineEdit*>{new QLabel("Azimuth", ActiveDirGroupBox), AzimuthEdit},
+          {DipEditLabel, DipEdit},
+          {new QLabel("Tool Face", ActiveDirGroupBox), TFEdit},
+          {new QLabel("Shots", ActiveDirGroupBox), CountEdit}}) {
+        label->setAlignment(Qt::AlignCenter);
+        editors->addWidget(label, 0, column);
+        editors->addWidget(edit, 1, column++);
+    }
+    UpdateDirBtn = pushButton(ActiveDirGroupBox, "UpdateDirBtn", "Update Direction");
+    editors->addWidget(UpdateDirBtn, 1, column);
+    direction->addLayout(editors);
+    ActiveDirectionGrid = new plat::qt::QtStringGrid(ActiveDirGroupBox);
+    ActiveDirectionGrid->setObjectName("ActiveDirectionGrid");
+    direction->addWidget(ActiveDirectionGrid, 1);
+    auto* resultsBox = new QGroupBox("Azimuth Results", ActiveDirGroupBox);
+    resultsBox->setObjectName("AzimuthResultsGroupBox");
+    auto* results = new QVBoxLayout(resultsBox);
+    ResultsStringGrid = new plat::qt::QtStringGrid(resultsBox);
+    ResultsStringGrid->setObjectName("ResultsStringGrid");
+    ResultsStringGrid->setMinimumHeight(80);
+    ResultsStringGrid->setMaximumHeight(110);
+    results->addWidget(ResultsStringGrid);
+    direction->addWidget(resultsBox);
+    top->addWidget(ActiveDirGroupBox, 1);
+    root->addLayout(top, 1);
+
+    // --- Times -------------------------------------------------------------
+    auto* times = new QHBoxLayout;
+    SurveyTimeLabel = new QLabel("00:00:00", central);
+    SurveyTimeLabel->setObjectName("SurveyTimeLabel");
+    SurveyTimeLabel->setAlignment(Qt::AlignCenter);
+    MeasurementTimePanel = new QLabel("00:00:00", central);
+    MeasurementTimePanel->setObjectName("MeasurementTimePanel");
+    MeasurementTimePanel->setAlignment(Qt::AlignCenter);
+    MeasurementTimePanel->setAutoFillBackground(true);
+    MeasurementTimePanel->setFrameShape(QFrame::StyledPanel);
+    for (QLabel* label : {SurveyTimeLabel, MeasurementTimePanel}) {
+        QFont font = label->font();
+        font.setBold(true);
+        font.setPixelSize(16);
+        label->setFont(font);
+        label->setMinimumHeight(30);
+    }
+    times->addWidget(new QLabel("Survey Time:", central));
+    times->addWidget(SurveyTimeLabel, 1);
+    times->addWidget(new QLabel("Measurement Time:", central));
+    times->addWidget(MeasurementTimePanel, 1);
+    root->addLayout(times);
+
+    // --- Commands -------------------------------------------------------------
+    auto* commands = new QHBoxLayout;
+    StartSurveyBtn = actionButton(central, "StartSurveyBtn", WirelineSurveyAction);
+    MeasurementsButton = pushButton(central, "MeasurementsButton", RUN_CAPTION);
+    MeasurementsButton->setProperty(TQtActionControl::TAG_PROPERTY, 0);
+    ConnectToolBtn = pushButton(central, "ConnectToolBtn", "Connect Tool");
+    SettingsBtn = pushButton(central, "SettingsBtn", "Settings");
+    ToolActionsButton = pushButton(central, "ToolActionsButton", "Tool Actions");
+    commands->addWidget(StartSurveyBtn, 1);
+    for (QPushButton* button : {MeasurementsButton, ConnectToolBtn, SettingsBtn, ToolActionsButton}) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        commands->addWidget(button, 1);
+    }
+    root->addLayout(commands);
+
+    // --- Status, rig and tool --------------------------------------------------
+    auto* bottom = new QHBoxLayout;
+    auto* progress = new QVBoxLayout;
+    ProgressCaptionListBox = new QListWidget(central);
+    ProgressCaptionListBox->setObjectName("ProgressCaptionListBox");
+    ProgressCaptionListBox->setMinimumHeight(110);
+    ProgressBar = new QProgressBar(central);
+    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar->setTextVisible(false);
+    progress->addWidget(ProgressCaptionListBox, 1);
+    progress->addWidget(ProgressBar);
+    bottom->addLayout(progress, 3);
+
+    CalRigPanel = new QGroupBox("Cal Rig", central);
+    CalRigPanel->setObjectName("CalRigPanel");
+    auto* rig = new QGridLayout(CalRigPanel);
+    CalRigAzEdit = lineEdit(CalRigPanel, "CalRigAzEdit", true);
+    CalRigDipEdit = lineEdit(CalRigPanel, "CalRigDipEdit", true);
+    CalRigTFEdit = lineEdit(CalRigPanel, "CalRigTFEdit", true);
+    rig->addWidget(new QLabel("Azimuth", CalRigPanel), 0, 0);
+    rig->addWidget(new QLabel("Dip", CalRigPanel), 0, 1);
+    rig->addWidget(new QLabel("Tool Face", CalRigPanel), 0, 2);
+    rig->addWidget(CalRigAzEdit, 1, 0);
+    rig->addWidget(CalRigDipEdit, 1, 1);
+    rig->addWidget(CalRigTFEdit, 1, 2);
+    UpdatePositionButton = actionButton(CalRigPanel, "UpdatePositionButton", CalRigUpdateAction);
+    ManualCalRigButton = pushButton(CalRigPanel, "ManualCalRigButton", "Manual Control");
+    rig->addWidget(UpdatePositionButton, 2, 0);
+    rig->addWidget(ManualCalRigButton, 2, 1, 1, 2);
+    CalRigHostEdit = lineEdit(CalRigPanel, "CalRigHostEdit");
+    CalRigPortEdit = lineEdit(CalRigPanel, "CalRigPortEdit");
+    rig->addWidget(new QLabel("Host", CalRigPanel), 3, 0);
+    rig->addWidget(CalRigHostEdit, 3, 1, 1, 2);
+    rig->addWidget(new QLabel("Port", CalRigPanel), 4, 0);
+    rig->addWidget(CalRigPortEdit, 4, 1, 1, 2);
+    CalRigStatusLabel = new QLabel("Not Connected", CalRigPanel);
+    CalRigStatusLabel->setObjectName("CalRigStatusLabel");
+    CalRigStatusLabel->setAlignment(Qt::AlignCenter);
+    DisconnectBtn = actionButton(CalRigPanel, "DisconnectBtn", CalRigConnectionAction);
+    rig->addWidget(CalRigStatusLabel, 5, 0);
+    rig->addWidget(DisconnectBtn, 5, 1, 1, 2);
+    bottom->addWidget(CalRigPanel, 2);
+
+    ToolGroupBox = new QGroupBox("Gyro Tool", central);
+    ToolGroupBox->setObjectName("ToolGroupBox");
+    auto* tool = new QVBoxLayout(ToolGroupBox);
+    ToolDetailsList = new QListWidget(ToolGroupBox);
+    ToolDetailsList->setObjectName("ToolDetailsList");
+    StationsCountLabel = new QLabel("No data.", ToolGroupBox);
+    StationsCountLabel->setObjectName("StationsCountLabel");
+    StationsCountLabel->setAlignment(Qt::AlignCenter);
+    tool->addWidget(ToolDetailsList, 1);
+    tool->addWidget(StationsCountLabel);
+    bottom->addWidget(ToolGroupBox, 2);
+    root->addLayout(bottom);
+
+    WorkingDirectoryEdit = new PathLabel(central);
+    WorkingDirectoryEdit->setObjectName("WorkingDirectoryEdit");
+    root->addWidget(WorkingDirectoryEdit);
+
+    // --- Status bar ---------------------------------------------------------
+    statusBar()->setObjectName("StatusBar");
+    const int widths[STATUS_PANELS] = {170, 75, 50, 50, 100};
+    for (int i = 0; i < STATUS_PANELS; ++i) {
+        StatusPanels[i] = new QLabel(statusBar());
+        StatusPanels[i]->setObjectName(qs("StatusPanel" + std::to_string(i)));
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setAlignment(Qt::AlignCenter);
+        StatusPanels[i]->installEventFilter(this);
+        statusBar()->addWidget(StatusPanels[i]);
+    }
+    statusBar()->installEventFilter(this);
+    ActiveDirGroupBox->installEventFilter(this);
+    ToolGroupBox->installEventFilter(this);
+
+    UpdateViewLabelsTimer = new QTimer(this);
+    UpdateViewLabelsTimer->setObjectName("UpdateViewLabelsTimer");
+    UpdateViewLabelsTimer->setInterval(REFRESH_MS);
+    connect(UpdateViewLabelsTimer, &QTimer::timeout, this, [this] { UpdateViewLabelsTimerTimer(); });
+
+    connect(MeasurementsButton, &QPushButton::clicked, this, [this] { MeasurementsButtonClick(); });
+    connect(ConnectToolBtn, &QPushButton::clicked, this, [this] { ConnectToolBtnClick(); });
+    connect(SettingsBtn, &QPushButton::clicked, this, [this] { SettingsBtnClick(); });
+    connect(ToolActionsButton, &QPushButton::clicked, this,
+            [this] { PopupMenuButtonExecute(ToolActionsButton); });
+    connect(DataManagementButton, &QPushButton::clicked, this,
+            [this] { PopupMenuButtonExecute(DataManagementButton); });
+    connect(ResultsButton, &QPushButton::clicked, this, [this] { ResultsButtonClick(); });
+    connect(UpdateDirBtn, &QPushButton::clicked, this, [this] { UpdateDirBtnClick(); });
+    connect(ManualCalRigButton, &QPushButton::clicked, this, [this] { ManualCalRigButtonClick(); });
+}
+
+void TMain::vBindControls() {
+    m_wirelinePresenter->vSetActions(
+        TQtActionControl::make(WirelineSurveyAction), TQtActionControl::make(WirelineMeasurementAction),
+        TQtActionControl::make(WirelineLastGyroAction), TQtActionControl::make(WirelineAccelAction),
+        TQtActionControl::make(WirelineContUpdateAction));
+    TProgressView::TUpdateView view;
+    view.pListBox = std::make_shared<plat::qt::QtListBox>(ProgressCaptionListBox);
+    view.pProgressBar = std::make_shared<plat::qt::QtProgressBar>(ProgressBar);
+    m_controller->progressView().vAddView(objectName().toStdString(), view);
+    m_controller->vPostAction(PA_UPDATE_VIEWS);
+    m_controller->toolMenuPresenter().vSetActions(
+        TQtActionControl::make(ResetToolAction), TQtActionControl::make(ClearMemoryAction),
+        TQtActionControl::make(SetToolTimeAction), TQtActionControl::make(ClearFlagsAction),
+        TQtActionControl::make(ToolLogsAction));
+
+    m_checkPresenter->vBindEdits(DirNameLabel, AzimuthEdit, DipEdit, TFEdit, CountEdit);
+    m_checkPresenter->vBindResultsGrid(ResultsStringGrid);
+    m_checkPresenter->vBindActions(DirectionDeleteAction, DirectionAddAction, DirectionDeleteStationAction);
+    m_rigPresenter->vSetPositionEdits(CalRigAzEdit, CalRigDipEdit, CalRigTFEdit);
+    m_rigPresenter->vSetConnectionControls(CalRigStatusLabel, CalRigConnectionAction, CalRigUpdateAction);
+    m_rigPresenter->vSetAddressEdits(CalRigHostEdit, CalRigPortEdit);
+    m_rigPresenter->vRefresh();
+}
+
+TAllStations& TMain::allStations() const {
+    return *m_allStations;
+}
+
+// ---------------------------------------------------------------- shutdown
+
+TMain::~TMain() {
+    qApp->removeEventFilter(this);
+    UpdateViewLabelsTimer->stop();
+    try {
+        m_kolvexSettings->vSave(m_workingFolder);
+    } catch (const std::exception& e) {
+        vLogError(std::string("Kolvexer.ini not saved: ") + e.what(), __LINE__);
+    }
+    // Nothing may start a measurement any more.
+    m_controller->settingsPresenter().vStop();
+    m_controller->toolMenuPresenter().vCancelAction();
+    plat::Sleep(100);
+    // The controller's exit saves the connection and stops the tool thread;
+    // their hand-overs (a view update, the operator's answer to a reset of
+    // a surveying tool) are served meanwhile, with every presenter alive.
+    m_controller->vShutdown();
+    m_controller->vSetMainWindow(nullptr);
+    // What reads the controller's objects goes before them.
+    m_checkRun.reset();
+    delete m_allStations.data();
+    m_kolvexSettings.reset();
+    m_rigPresenter.reset();
+    m_checkPresenter.reset();
+    m_wirelinePresenter.reset();
+    m_controller.reset();
+}
+
+bool TMain::FormCloseQuery() {
+    if (bIsRunning()) {
+        // The run ends after the current measurement and writes its outputs;
+        // the window closes then.
+        m_closeAfterRun = true;
+        m_stopRequested = true;
+        if (m_checkRun)
+            m_checkRun->vRequestStop();
+        vShowStatus(CLOSE_AFTER_RUN_TEXT);
+        return false;
+    }
+    UpdateViewLabelsTimer->stop();
+    return true;
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery()) {
+        if (m_allStations)
+            m_allStations->close();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// ---------------------------------------------------------------- show and refresh
+
+void TMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TMain::FormShow() {
+    try {
+        m_kolvexSettings->vLoad(m_workingFolder);
+    } catch (const std::exception& e) {
+        const std::string text = std::string(TKolvexSettings::FILE_NAME) + " not fully read: " + e.what();
+        vLogError(text, __LINE__);
+        vShowStatus(text);
+    }
+    m_controller->vSetMainWindow(this);
+    const std::string first = m_controller->commandLine().sGetParameter(0);
+    if (!m_commandLineFileOpened && !first.empty() && plat::fileExists(first)) {
+        if (bLoadCheckFile(first)) {
+            m_checkPresenter->vRefresh();
+            vRefreshView();
+            m_commandLineFileOpened = true;
+        }
+    }
+    m_controller->vApplyCommandLine();
+    UpdateViewLabelsTimer->start();
+}
+
+void TMain::vRefreshRunButton() {
+    const bool running = bIsRunning();
+    MeasurementsButton->setEnabled(m_controller->tool().bIsSurveyRunning());
+    MeasurementsButton->setText(running ? STOP_CAPTION : RUN_CAPTION);
+    MeasurementsButton->setProperty(TQtActionControl::TAG_PROPERTY, running ? 1 : 0);
+    DirectionsListBox->setEnabled(!running);
+}
+
+void TMain::vRefreshView() {
+    StationsCountLabel->setText(qs(m_checkPresenter->sGetStationUsage()));
+    vRefreshRunButton();
+    m_checkPresenter->vRefreshViews();
+    if (m_allStations)
+        m_allStations->vRefresh();
+    DipEditLabel->setText(
+        m_controller->settingsManager().DisplaySettings->bIsDipConvention() ? "Dip" : "Inclination");
+    m_wirelinePresenter->vUpdate();
+}
+
+void TMain::vShowStatus(const std::string& text) {
+    m_controller->progressView().vShowMessage(text);
+}
+
+uint32_t TMain::MeasurementProgressColour(double progress) {
+    if (!(progress > 0.01))
+        return MEASUREMENT_IDLE_COLOUR;
+    const double p = std::min(progress, 1.0);
+    if (p < 0.5)
+        return rgb(255, 116 + 208 * p, 101);
+    const double b = (p - 0.5) * 2;
+    return rgb(255 - 166 * b, 220 + 35 * b, 101 - 10 * b);
+}
+
+void TMain::UpdateViewLabelsTimerTimer() {
+    vRefreshRunButton();
+    TQZTool& tool = m_controller->tool();
+    const int64_t now = plat::clock().nowUnix();
+    SurveyTimeLabel->setText(qs(tool.sGetSurveyTime(now)));
+    MeasurementTimePanel->setText(qs(tool.sGetMeasurementTime(now)));
+    QPalette palette = MeasurementTimePanel->palette();
+    palette.setColor(QPalette::Window,
+                     colourOf(MeasurementProgressColour(tool.dGetMeasurementProgress(now))));
+    MeasurementTimePanel->setPalette(palette);
+    vRefreshToolDetails();
+    if (!m_firstConnectionDefaultsApplied && tool.bHasToolDetails())
+        vApplyFirstConnectionDefaults();
+}
+
+void TMain::vRefreshToolDetails() {
+    const TQZTool& tool = m_controller->tool();
+    ToolDetailsList->clear();
+    for (const std::string& line :
+         {tool.sGetSerialNumber(), "v" + tool.sGetFirmwareVersion() + " r" + tool.sGetHardwareVersion(),
+          "Flags: " + tool.sGetSystemFlags(), "Cal Date: " + tool.GetCalibration().sGetCalDate(),
+          "Batt: " + tool.sGetSystemVoltage(1) + ", Curr: " + tool.sGetCurrent(1)})
+        ToolDetailsList->addItem(qs(line));
+}
+
+void TMain::vApplyFirstConnectionDefaults() {
+    // Once per run, whatever follows: a failure below is reported once, not
+    // at every tick of the timer.
+    m_firstConnectionDefaultsApplied = true;
+    TSettingsManager& settings = m_controller->settingsManager();
+    TQZTool& tool = m_controller->tool();
+    if (settings.OptionSettings->sGetSurveyName().empty()) {
+        // The serial number comes from the tool: only its safe form may
+        // become part of a file name.
+        const std::string stamp =
+            plat::formatDateTime("yy-mm-dd hhmm", plat::localTime(plat::clock().nowUnix()));
+        settings.OptionSettings->vSetSurveyName(stamp + " " + sSafeFileName(tool.sGetSerialNumber()) +
+                                                " Kolvex");
+    }
+    settings.SurveySettings->bSetMaxReadings(50);
+    settings.SurveySettings->bSetMinRestTime(30);
+    settings.TimerSettings->vSetTimers(60, false, 60, false, false);
+    try {
+        m_controller->stickySettings().vApplyOutputDirectory();
+    } catch (const std::exception& e) {
+        const std::string text = std::string("Output folder not set: ") + e.what();
+        vLogError(text, __LINE__);
+        vShowStatus(text);
+    }
+}
+
+// ---------------------------------------------------------------- keys, drops, clicks
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyRelease: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        const bool toggle = (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier) &&
+                            (key->key() == Qt::Key_C || key->key() == Qt::Key_I);
+        if (widget && widget->window() == this && toggle && !key->isAutoRepeat()) {
+            FormKeyUp(key->key(), mods);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (watched == ActiveDirGroupBox) {
+            ActiveDirGroupBoxDblClick();
+            return true;
+        }
+        if (watched == ToolGroupBox) {
+            ToolGroupBoxDblClick();
+            return true;
+        }
+        if (watched == statusBar() ||
+            std::find(StatusPanels.begin(), StatusPanels.end(), watched) != StatusPanels.end()) {
+            StatusBarDblClick();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::FormKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier))
+        return;
+    if (key == Qt::Key_C || key == 'c')
+        CalRigSetupAction->trigger();
+    else if (key == Qt::Key_I || key == 'i')
+        AdvancedActionsAction->trigger();
+}
+
+void TMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMain::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    vLoadDroppedFiles(paths);
+}
+
+void TMain::vLoadDroppedFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (!bLoadCheckFile(path))
+            continue;
+        m_checkPresenter->vRefresh();
+        vRefreshView();
+    }
+}
+
+bool TMain::bLoadCheckFile(const std::string& path) {
+    try {
+        m_checkPresenter->vLoadCheckFile(path);
+        return true;
+    } catch (const std::exception& e) {
+        const std::string text = "Data not loaded from " + path + ": " + e.what();
+        vLogError(text, __LINE__);
+        vShowStatus(text);
+        return false;
+    }
+}
+
+void TMain::StatusBarDblClick() {
+    m_controller->settingsPresenter().bShowExpertSettings();
+}
+
+void TMain::ConnectToolBtnClick() {
+    m_controller->vConfigureConnection();
+}
+
+void TMain::SettingsBtnClick() {
+    if (m_controller->settingsPresenter().bShowSettings())
+        vRefreshView();
+}
+
+void TMain::PopupMenuButtonExecute(QObject* sender) {
+    QMenu* menu = nullptr;
+    if (sender == DataManagementButton)
+        menu = DataManagementPopupMenu;
+    else if (sender == ToolActionsButton)
+        menu = ToolsPopupMenu;
+    auto* button = qobject_cast<QWidget*>(sender);
+    if (!menu || !button)
+        return;
+    menu->popup(button->mapToGlobal(QPoint(0, 0)));
+}
+
+void TMain::ViewAllStationsBtnClick() {
+    if (!m_allStations)
+        return;
+    m_allStations->vRefresh();
+    m_allStations->show();
+    m_allStations->raise();
+    m_allStations->activateWindow();
+}
+
+void TMain::vSetAdvancedActionsShown(bool shown) {
+    // With the tabs hidden only the basic page is reachable.
+    DirectionActionsPageControl->tabBar()->setVisible(shown);
+    DirectionActionsPageControl->setCurrentWidget(DirectionBasicActionsTabSheet);
+    UpdateDirBtn->setVisible(shown);
+}
+
+void TMain::AdvancedActionsActionExecute() {
+    vSetAdvancedActionsShown(!DirectionActionsPageControl->tabBar()->isVisibleTo(this));
+}
+
+void TMain::ActiveDirGroupBoxDblClick() {
+    AdvancedActionsAction->trigger();
+}
+
+void TMain::ToolGroupBoxDblClick() {
+    CalRigSetupAction->trigger();
+}
+
+void TMain::CalRigSetupActionExecute() {
+    const bool shown = !CalRigPanel->isVisibleTo(this);
+    CalRigPanel->setVisible(shown);
+    try {
+        m_controller->stickySettings().vWriteBool(SHOW_RIG_KEY, shown);
+    } catch (const std::exception& e) {
+        vLogError(std::string("Rig panel state not kept: ") + e.what(), __LINE__);
+    }
+}
+
+// ---------------------------------------------------------------- check run and data
+
+bool TMain::bIsRunning() const {
+    return m_checkRun && m_checkRun->bIsRunning();
+}
+
+void TMain::MeasurementsButtonClick() {
+    if (bIsRunning()) {
+        m_stopRequested = true;
+        vShowStatus(STOP_REQUESTED_TEXT);
+        m_checkRun->vRequestStop();
+        return;
+    }
+    if (!m_checkRun) {
+        vShowStatus(RUN_NOT_AVAILABLE_TEXT);
+        return;
+    }
+    m_stopRequested = false;
+    m_checkRun->vStart();
+    vRefreshRunButton();
+}
+
+void TMain::vRunEnded() {
+    vRefreshRunButton();
+    // A close asked for during the run happens now that its outputs are
+    // written (not from inside the run's own call).
+    if (m_closeAfterRun)
+        QTimer::singleShot(0, this, [this] { close(); });
+}
+
+std::string TMain::sGetRawExportPath(const std::string& checkFilePath, const char* ending) {
+    return plat::path::combine(plat::path::extractFilePath(checkFilePath),
+                               plat::path::changeFileExt(plat::path::extractFileName(checkFilePath), "") +
+                                   ending);
+}
+
+void TMain::ExportDataActionExecute() {
+    vGuarded("Raw data not exported", [this] {
+        TSaveCursor busy(plat::crHourGlass);
+        const std::string checkFile =
+            m_controller->settingsManager().OptionSettings->sGetSurveyFilePathExt(".qzcal");
+        const std::string packetsPath = sGetRawExportPath(checkFile, PACKETS_ENDING);
+        const std::string processedPath = sGetRawExportPath(checkFile, PROCESSED_ENDING);
+        std::vector<std::string> packets;
+        std::vector<std::string> processed{PROCESSED_HEADER};
+        {
+            const TCollectedData& data = m_controller->collectedData();
+            TMXLock lock(data.GetDataMutex());
+            data.vExportPackets(packets);
+            data.vExportProcessed(processed);
+        }
+        if (!plat::saveLines(packetsPath, packets))
+            throw plat::EInOutError("Cannot write " + packetsPath);
+        if (!plat::saveLines(processedPath, processed))
+            throw plat::EInOutError("Cannot write " + processedPath);
+        plat::dialogs().messageBox("Results exported to:\r\n" + processedPath +
+                                       "\r\n\r\nPackets exported to:\r\n" + packetsPath,
+                                   messageCaption(), plat::MB_OK);
+    });
+}
+
+void TMain::LoadDirDataButtonClick() {
+    TUserResponse response;
+    if (!response.bGetOpenFileName(CHECK_FILE_TITLE, CHECK_FILE_FILTER))
+        return;
+    const std::string path = response.sFileName;
+    try {
+        m_checkPresenter->vLoadCheckFile(path);
+    } catch (const std::exception& e) {
+        vLogError("Data not loaded from " + path + ": " + e.what(), __LINE__);
+        plat::dialogs().messageBox("Data not loaded from\r\n\r\n" + path + "\r\n\r\n" + e.what(),
+                                   messageCaption(), plat::MB_OK | plat::MB_ICONERROR);
+        return;
+    }
+    m_checkPresenter->vRefresh();
+    vRefreshView();
+    plat::dialogs().messageBox("Data loaded from\r\n\r\n" + path, messageCaption(), plat::MB_OK);
+}
+
+void TMain::SaveDataItemClick() {
+    TUserResponse response;
+    if (!response.bGetSaveFileName(CHECK_FILE_TITLE, CHECK_FILE_FILTER, "*.qzcal"))
+        return;
+    const std::string path = response.sFileName;
+    vGuarded("Data not saved", [&] {
+        m_checkPresenter->vSaveCheckFile(path);
+        plat::dialogs().messageBox("Data saved to\r\n\r\n" + path, messageCaption(), plat::MB_OK);
+    });
+}
+
+void TMain::DirectionsLoadActionExecute() {
+    TUserResponse response;
+    if (!response.bGetOpenFileName(DIRECTIONS_TITLE, DIRECTIONS_FILTER))
+        return;
+    vGuarded("Directions not loaded", [&] {
+        m_checkPresenter->vLoadCheckFile(response.sFileName);
+        m_checkPresenter->vRefresh();
+    });
+}
+
+void TMain::DirectionsSaveActionExecute() {
+    TUserResponse response;
+    if (!response.bGetSaveFileName(DIRECTIONS_TITLE, DIRECTIONS_FILTER, "*.caldir"))
+        return;
+    vGuarded("Directions not saved", [&] { m_checkPresenter->vSaveCheckFile(response.sFileName); });
+}
+
+void TMain::DirectionsLoadCsvActionExecute() {
+    TUserResponse response;
+    if (!response.bGetOpenFileName(DIRECTIONS_TITLE, DIRECTIONS_CSV_FILTER))
+        return;
+    vGuarded("Directions not read", [&] { m_checkPresenter->vLoadCsvDirections(response.sFileName); });
+}
+
+void TMain::UpdateDirBtnClick() {
+    m_checkPresenter->vApplyEdits();
+}
+
+void TMain::ResultsButtonClick() {
+    TReportGenerator generator(*m_checkPresenter, *m_controller->settingsManager().DisplaySettings,
+                               m_controller->tool(), m_kolvexSettings->GetThresholds());
+    TResults window(this, generator);
+    window.exec();
+}
+
+void TMain::ManualCalRigButtonClick() {
+    if (!m_rigPresenter->bConnected()) {
+        vShowStatus(CONNECT_RIG_FIRST_TEXT);
+        return;
+    }
+    TManualCalRigLink link;
+    link.host = m_rigPresenter->sGetHost();
+    link.port = m_rigPresenter->iGetPort();
+    link.timings = m_rigPresenter->timings();
+    TManualCalRig window(this, link);
+    window.exec();
+}
+
+void TMain::vGuarded(const char* what, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        vLogError(std::string(what) + ": " + e.what(), __LINE__);
+        plat::dialogs().messageBox(std::string(what) + ".\r\n\r\n" + e.what(), messageCaption(),
+                                   plat::MB_OK | plat::MB_ICONERROR);
+    }
+}
+
+void TMain::vLogError(const std::string& text, int line) {
+    if (m_controller)
+        if (TLogFile* log = m_controller->pGetLog())
+            log->vLogError(text, SOURCE, line);
+}

@@ -1,0 +1,322 @@
+#pragma once
+// Shared by the survey and measurement action tests and the survey end to
+// end tests: the whole controller with the real survey actions against the
+// simulated tool, over the fake USB driver (directly or through the
+// simulated modem pair) or over a pseudo-terminal with the real serial
+// transport. The link and tool-menu actions are recording ones, the long
+// progress window runs headless, the operator's answers are scripted, and
+// time runs on a sped-up clock shared by every thread. The test thread is
+// the GUI thread: its waits serve the hand-overs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeviceLibrary/Actions/ActionTestSupport.h"
+#include "DeviceLibrary/Actions/ToolActionFactoryImpl.h"
+#include "DeviceLibrary/Connections/ActiveConnection.h"
+#include "DeviceLibrary/Connections/Communicator.h"
+#include "DeviceLibrary/Connections/LinkTestSupport.h"
+#include "DeviceLibrary/DepthCollection/DepthTracker.h"
+#include "DeviceLibrary/DepthCollection/TestEncoder.h"
+#include "DeviceLibrary/DeviceSettings/MeasurementSettings.h"
+#include "DeviceLibrary/DeviceSettings/OptionSettings.h"
+#include "DeviceLibrary/DeviceSettings/SettingsManager.h"
+#include "DeviceLibrary/DeviceSettings/SurveySettings.h"
+#include "DeviceLibrary/LongProgress/LongProgress.h"
+#include "DeviceLibrary/QZCommunicators/ToolThreadTestSupport.h"
+#include "DeviceLibrary/SurveyData/CollectedData.h"
+#include "DeviceLibrary/SurveyData/NSStation.h"
+#include "Platform/Dialogs.h"
+#include "Platform/Hardware/PortNames.h"
+#include "tools/sim/ModemPair.h"
+#include "tools/sim/SimHosts.h"
+#include "tools/sim/SimPackets.h"
+#include "tools/sim/ToolSim.h"
+
+namespace surveytest {
+
+inline constexpr double DEG = 3.14159265358979323846 / 180.0;
+
+/// The real survey and measurement actions; the link and tool-menu actions
+/// are the recording ones of the tool thread tests.
+class TestFactory : public TToolActionFactory {
+public:
+    TestFactory(std::shared_ptr<IToolWindows> windows, std::shared_ptr<actiontest::Trace> trace)
+        : TToolActionFactory(std::move(windows)), fakes(std::move(trace)) {}
+
+    TAction pCheckConnection(TConnectionManager& m, TProgressView& v, TQZTool* t) override {
+        return fakes.pCheckConnection(m, v, t);
+    }
+    TAction pD2XXConnect(TConnectionManager& m, TProgressView& v, TQZTool* t) override {
+        return fakes.pD2XXConnect(m, v, t);
+    }
+    TAction pSerialConnect(TConnectionManager& m, TProgressView& v, TQZTool* t, int port) override {
+        return fakes.pSerialConnect(m, v, t, port);
+    }
+    TAction pDeviceAdded(TConnectionManager& m, IGyroToolPresenter& c) override {
+        return fakes.pDeviceAdded(m, c);
+    }
+    TAction pUpdateToolVoltages(TLink comm, TProgressView& v, TQZTool* t) override {
+        return fakes.pUpdateToolVoltages(std::move(comm), v, t);
+    }
+    TAction pConnectionForm(TConnectionManager& m, TQZTool* t, TProgressView& v) override {
+        return fakes.pConnectionForm(m, t, v);
+    }
+    TAction pToolMenu(TToolMenuAction which, TLink comm, TProgressView& v, TQZTool* t) override {
+        return fakes.pToolMenu(which, std::move(comm), v, t);
+    }
+
+    actiontest::FakeFactory fakes;
+};
+
+/// Windows that run a long-progress operation without showing it, as its
+/// first activation would, and keep the lines it ended with.
+class HeadlessWindows : public toolthreadtest::QuietWindows {
+public:
+    int iShowLongProgress(TLongProgress& operation) override {
+        ++shown;
+        operation.FormActivate();
+        lines.clear();
+        for (const TLongProgressLine& line : operation.history())
+            lines.push_back(TLongProgress::sKindLetter(line.iKind) + line.sText);
+        lines.push_back(TLongProgress::sKindLetter(operation.stepKind()) + operation.stepText());
+        return operation.closeRequest();
+    }
+    bool hasLine(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::string allLines() const {
+        std::string out;
+        for (const std::string& l : lines)
+            out += l + "\n";
+        return out;
+    }
+
+    int shown = 0;                  ///< GUI thread
+    std::vector<std::string> lines; ///< kind letter + text, of the last run
+};
+
+enum class Transport {
+    Usb,              ///< the fake USB driver, straight to the tool
+    UsbThroughModems, ///< the fake USB driver, the modem pair, the tool
+    SerialPty,        ///< a pseudo-terminal with the real serial transport
+};
+
+/// A tool that measures what the processing can solve: a known orientation
+/// at the survey latitude, an indexer angle, a short measurement.
+inline kvsim::ToolSimConfig surveyTool() {
+    kvsim::ToolSimConfig c;
+    c.orientation = {30.0 * DEG, 45.0 * DEG, 20.0 * DEG};
+    c.latitude = 52.0 * DEG;
+    c.scheme.indexerSteps = 1800;
+    c.measurementDelayMs = 200;
+    c.surveyModeDelayMs = 50;
+    c.systemFlags = 0xFFFFFFFF; // active low: no flag set
+    return c;
+}
+
+/// Smallest difference of two angles (radians), in degrees.
+inline double angleDiffDeg(double a, double b) {
+    double d = std::fmod(std::fabs(a - b), 2 * 3.14159265358979323846);
+    if (d > 3.14159265358979323846)
+        d = 2 * 3.14159265358979323846 - d;
+    return d / DEG;
+}
+
+struct RigOptions {
+    Transport transport = Transport::Usb;
+    kvsim::ToolSimConfig tool = surveyTool();
+    kvsim::ModemPairConfig modems{};
+    int speedUp = 20;
+    /// The depth tracker on the simulated encoder (else no encoder).
+    bool testEncoder = true;
+};
+
+/// The controller with the real survey actions and the simulated tool.
+struct Rig {
+    static constexpr int PTY_PORT = 93;
+
+    explicit Rig(RigOptions o = {})
+        : options(o), fast(o.speedUp), scopedClock(fast), tool(o.tool),
+          trace(std::make_shared<actiontest::Trace>()), api(std::make_shared<plat::FakeFtdiApi>()),
+          windows(std::make_shared<HeadlessWindows>()) {
+        linktest::ensureLogsStarted();
+        plat::setDialogs(&dialogs);
+        dialogs.setDefaultAnswer(plat::IDYES);
+        auto connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api);
+        switch (o.transport) {
+        case Transport::Usb:
+            kvsim::attach(tool, *api);
+            break;
+        case Transport::UsbThroughModems:
+            pair = std::make_unique<kvsim::ModemPair>(tool, o.modems);
+            kvsim::attach(*pair, *api);
+            break;
+        case Transport::SerialPty:
+            vStartPty();
+            connection->vUseSerial("COM" + std::to_string(PTY_PORT));
+            break;
+        }
+        if (o.transport != Transport::SerialPty)
+            api->addDevice("VRK 2DNSGyro", "GY1");
+
+        auto factoryOwned = std::make_unique<TestFactory>(windows, trace);
+        factory = factoryOwned.get();
+        TToolThreadParts parts;
+        parts.actions = std::move(factoryOwned);
+        parts.windows = windows;
+        parts.connection = std::move(connection);
+        parts.pollTimer = std::make_unique<plat::ManualTimer>();
+        parts.deviceMonitor = std::make_unique<plat::FakeDeviceMonitor>();
+        controller = std::make_unique<toolthreadtest::TestController>(dir.path(), std::move(parts));
+        progress = std::make_shared<plat::FakeListBox>(100000, 1);
+        controller->progressView().vAddListBox("test", progress);
+        vSetUpSurveySettings();
+        if (o.testEncoder) {
+            EXPECT_TRUE(controller->depthTracker().bConnect(TTestEncoder::TYPE_KEY, ""));
+        }
+        controller->Start();
+    }
+
+    ~Rig() {
+        if (controller) {
+            controller->tool().vStopSurvey();
+            controller->vShutdown();
+        }
+        controller.reset();
+        if (host)
+            host->stop();
+        plat::PortNames::instance().removeMapping(PTY_PORT);
+        plat::setDialogs(nullptr);
+    }
+
+    /// A survey file in the scratch folder, the tool's latitude, the
+    /// shortest measurement time.
+    void vSetUpSurveySettings() {
+        TSettingsManager& s = settings();
+        s.OptionSettings->vSetSurveyDataDirectory(dir.path());
+        EXPECT_TRUE(s.OptionSettings->bSetSurveyName("Rig Survey"));
+        EXPECT_TRUE(s.SurveySettings->bSetLatitude(options.tool.latitude));
+        EXPECT_TRUE(s.SurveySettings->bSetMeasurementTimePreset(1));
+    }
+
+    void vStartPty() {
+        host = std::make_unique<kvsim::PtyHost>(tool);
+        ASSERT_TRUE(host->start()) << host->error();
+        plat::PortNames::instance().setMapping(PTY_PORT, host->slavePath());
+    }
+
+    TQZThreadPresenter& thread() { return *controller->pGetToolThread(); }
+    TQZTool& qzTool() { return controller->tool(); }
+    TSettingsManager& settings() { return controller->settingsManager(); }
+    TCollectedData& data() { return controller->collectedData(); }
+    std::shared_ptr<ICommunicator> comm() { return thread().connectionManager().sharedCommunicator(); }
+
+    std::vector<std::string> texts() { return progress->items; }
+    bool shown(const std::string& text) {
+        const auto all = texts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    /// How often the text was shown.
+    int count(const std::string& text) {
+        const auto all = texts();
+        return static_cast<int>(std::count(all.begin(), all.end(), text));
+    }
+    /// Serves hand-overs until the condition holds (bounded).
+    bool until(const std::function<bool()>& condition) { return kvtest::serveUntil(condition); }
+    /// Serves hand-overs until the queue is empty and the tool thread rests.
+    bool settled() {
+        return until([this] { return thread().iCount() == 0 && !qzTool().bIsBusy(); });
+    }
+
+    bool open() { return controller->pGetActiveConnection()->bOpen(); }
+    /// Runs fn on the tool thread (as an action of its own) and waits for it.
+    void onToolThread(const std::function<void(ICommunicator*)>& fn) {
+        std::atomic<bool> ran{false};
+        actiontest::Behaviour b(true, {}, [&](ICommAction& a) {
+            fn(a.pGetCommunicator());
+            ran = true;
+        });
+        thread().vAddAction(std::make_unique<actiontest::FakeAction<30>>(
+            trace, "OnToolThread", b, comm(), &controller->progressView(), &qzTool()));
+        EXPECT_TRUE(until([&] { return ran.load() && thread().iCount() == 0; }));
+    }
+
+    /// Queues the survey start and waits for its end; true when the survey runs.
+    bool startSurvey() {
+        const int before = windows->shown;
+        thread().vStartSurvey();
+        EXPECT_TRUE(until([&] { return windows->shown > before; }));
+        EXPECT_TRUE(settled());
+        return qzTool().bIsSurveyIdle();
+    }
+    /// Queues one measurement and waits until the tool thread has read it
+    /// (the tool state idle again and nothing left in the queue).
+    bool measure() {
+        const size_t before = data().iGetNSStationCount();
+        controller->vStartWirelineMeasurement();
+        EXPECT_TRUE(until([&] { return qzTool().bIsMeasuring() || data().iGetNSStationCount() > before; }));
+        EXPECT_TRUE(until([&] { return !qzTool().bIsMeasuring(); }));
+        EXPECT_TRUE(settled());
+        return data().iGetNSStationCount() > before;
+    }
+    /// From now on the tool answers a measurement command with its status
+    /// only: it keeps measuring (the fake USB driver delivers every answer
+    /// at once, so a long measurement delay does not hold the data back).
+    void toolKeepsMeasuring() {
+        for (char letter : {'m', 'n', 'o', 't'})
+            tool.registerCommand(1, letter, [](kvsim::ToolSim& t) {
+                auto c = t.config();
+                c.atTerminal = false;
+                c.measurementCount++;
+                t.setConfig(c);
+                t.sendPacket(
+                    kvsim::statusPacket(c.measurementCount - 1, false, c.expectsPrefix, c.expectsComplement),
+                    true);
+            });
+    }
+    /// The winch lowers the tool: the simulated encoder is released until
+    /// the depth tracker's depth has moved on, then held again.
+    void lowerTool() {
+        TDepthTracker& tracker = controller->depthTracker();
+        const double from = tracker.dGetCurrentDepth();
+        tracker.vRestartTestEncoder();
+        EXPECT_TRUE(until([&] { return tracker.dGetCurrentDepth() > from; }));
+        tracker.vPauseTestEncoder(); // and stops there
+        const double at = tracker.dGetCurrentDepth();
+        // The collector may still store the point it read before the stop.
+        plat::Sleep(2 * TTestEncoder::PERIOD_MS);
+        EXPECT_LE(tracker.dGetCurrentDepth() - at, TTestEncoder::STEP_M);
+    }
+    /// Queues the survey stop (confirmed) and waits for it.
+    void stopSurvey() {
+        dialogs.pushAnswer(plat::IDYES);
+        thread().vStopSurvey();
+        EXPECT_TRUE(until([&] { return shown("Survey stopped.") || shown("Could not stop survey."); }));
+        EXPECT_TRUE(settled());
+    }
+    std::string surveyFile() { return settings().OptionSettings->sGetSurveyFilePath(); }
+
+    RigOptions options;
+    kvtest::FastClock fast;
+    plat::ScopedClock scopedClock;
+    kvtest::TempDir dir;
+    plat::ScriptedDialogs dialogs;
+    kvsim::ToolSim tool;
+    std::unique_ptr<kvsim::ModemPair> pair;
+    std::unique_ptr<kvsim::PtyHost> host;
+    std::shared_ptr<actiontest::Trace> trace;
+    std::shared_ptr<plat::FakeFtdiApi> api;
+    std::shared_ptr<HeadlessWindows> windows;
+    TestFactory* factory = nullptr; ///< owned by the tool thread
+    std::shared_ptr<plat::FakeListBox> progress;
+    std::unique_ptr<toolthreadtest::TestController> controller;
+};
+
+} // namespace surveytest
