@@ -12,7 +12,10 @@
 #include "Application/Results.h"
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
+#include "DeviceLibrary/Logging/LogFile.h"
+#include "DeviceLibrary/Logging/LogManager.h"
 #include "DeviceLibrary/Presenters/GyroToolPresenter.h"
+#include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "DeviceLibrary/Support/SaveCursor.h"
 #include "DeviceLibrary/Support/UserResponse.h"
@@ -24,6 +27,8 @@
 namespace {
 
 constexpr const char* BOX_CAPTION = "Kolvexer";
+/// The commands' log lines carry the main window's label.
+constexpr const char* LOG_SOURCE = "MainForm";
 
 std::string sExportPath(const std::string& checkFilePath, const char* ending) {
     return plat::path::extractFilePath(checkFilePath) + plat::path::baseName(checkFilePath) + ending;
@@ -54,9 +59,13 @@ std::string TCheckCommands::sGetProcessedPath(const std::string& checkFilePath) 
 void TCheckCommands::vWriteRawExports(const TGyroToolData& data, const std::string& packetsPath,
                                       const std::string& processedPath) {
     std::vector<std::string> packets;
-    data.vExportPackets(packets);
     std::vector<std::string> processed{PROCESSED_HEADER};
-    data.vExportProcessed(processed);
+    {
+        // A run's tool thread may be adding a station meanwhile.
+        TMXLock lock(data.GetDataMutex());
+        data.vExportPackets(packets);
+        data.vExportProcessed(processed);
+    }
     vWriteLines(packetsPath, packets);
     vWriteLines(processedPath, processed);
 }
@@ -75,17 +84,30 @@ void TCheckCommands::ExportDataActionExecute() {
                   plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
+bool TCheckCommands::bLoadCheckFile(const std::string& path, std::string* reason) {
+    try {
+        m_window.checkPresenter().vLoadCheckFile(path);
+        return true;
+    } catch (const std::exception& e) {
+        const std::string text = "Data not loaded from " + path + ": " + e.what();
+        if (TLogFile* log = TLogManager::pGetInstance()->pGetSoftwareLog())
+            log->vLogError(text, LOG_SOURCE, __LINE__);
+        m_window.controller().progressView().vShowMessage(text);
+        if (reason)
+            *reason = e.what();
+        return false;
+    }
+}
+
 void TCheckCommands::LoadDirDataButtonClick() {
     TUserResponse dialog;
     if (!dialog.bGetOpenFileName(DATA_DIALOG_TITLE, DATA_DIALOG_FILTER))
         return;
     const std::string path = dialog.sFileName;
-    try {
-        m_window.checkPresenter().vLoadCheckFile(path);
-    } catch (const std::exception& e) {
+    std::string reason;
+    if (!bLoadCheckFile(path, &reason)) {
         // Nothing was loaded: say so and why, instead of the success box.
-        m_window.controller().progressView().vShowMessage("Data not loaded from " + path);
-        TUserResponse(BOX_CAPTION, "Data not loaded from\r\n\r\n" + path + "\r\n\r\n" + e.what(),
+        TUserResponse(BOX_CAPTION, "Data not loaded from\r\n\r\n" + path + "\r\n\r\n" + reason,
                       plat::MB_OK | plat::MB_ICONERROR);
         return;
     }
@@ -134,15 +156,14 @@ void TCheckCommands::ResultsButtonClick() {
     IGyroToolPresenter& controller = m_window.controller();
     TReportGenerator generator(m_window.checkPresenter(), *controller.settingsManager().DisplaySettings,
                                controller.tool(), m_window.thresholds());
-    TResults results(m_window.window(), generator);
+    TResults results(m_window.dialogParent(), generator);
     results.exec();
 }
 
 void TCheckCommands::ManualCalRigButtonClick() {
     TCalRigPresenter& rig = m_window.rigPresenter();
     if (!rig.bConnected()) {
-        m_window.controller().progressView().vShowMessage(
-            "Connect to CalRig before accessing manual control.");
+        m_window.controller().progressView().vShowMessage(CONNECT_RIG_FIRST);
         return;
     }
     // The window's own client goes to the rig the main window is connected to.
@@ -150,6 +171,6 @@ void TCheckCommands::ManualCalRigButtonClick() {
     link.host = rig.sGetHost();
     link.port = rig.iGetPort();
     link.timings = rig.timings();
-    TManualCalRig window(m_window.window(), link);
+    TManualCalRig window(m_window.dialogParent(), link);
     window.exec();
 }

@@ -8,7 +8,8 @@
 //
 // GUI thread only. A cancelled file dialog ends a command without effect.
 // Errors raise to the caller (the window's handler shows them), except a
-// check data file that does not load, which is reported here.
+// check data file that does not load, which is reported here with the
+// reason (logged, a status line, and for Load Data a message box).
 
 #include <string>
 
@@ -28,9 +29,16 @@ public:
     static constexpr const char* PROCESSED_ENDING = "-Processed.csv";
     static constexpr const char* PROCESSED_HEADER =
         "Timestamp,Azimuth,Inclination,Grav TF,Gyro TF,Quality,Type";
+    static constexpr const char* CONNECT_RIG_FIRST = "Connect to CalRig before accessing manual control.";
 
     /// The window outlives the commands.
     explicit TCheckCommands(ICheckWindow& window);
+
+    /// Loads a check data file (the command line's, a dropped one, Load
+    /// Data's); when it cannot be read nothing changes, "Data not loaded
+    /// from " with the path and the reason is logged and shown, the reason
+    /// goes to *reason and the answer is false.
+    bool bLoadCheckFile(const std::string& path, std::string* reason = nullptr);
 
     /// "Export Raw Data": the packets and processed files beside the check
     /// data file, then a box naming both.
@@ -56,9 +64,9 @@ public:
     /// its name without extension followed by the endings.
     static std::string sGetPacketsPath(const std::string& checkFilePath);
     static std::string sGetProcessedPath(const std::string& checkFilePath);
-    /// Writes the two raw exports of the data (lines ended by CR LF; each
-    /// file replaced in one go). plat::EInOutError naming the file that
-    /// cannot be written.
+    /// Writes the two raw exports of the data, read under its lock (lines
+    /// ended by CR LF; each file replaced in one go). plat::EInOutError
+    /// naming the file that cannot be written.
     static void vWriteRawExports(const TGyroToolData& data, const std::string& packetsPath,
                                  const std::string& processedPath);
 

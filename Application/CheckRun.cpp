@@ -48,18 +48,14 @@ TCheckRun::~TCheckRun() {
     m_worker.reset();
 }
 
-void TCheckRun::MeasurementsButtonClick() {
+void TCheckRun::vRequestStop() {
     if (m_running)
-        vRequestStop();
-    else
-        vStart();
+        m_stopRequested = true;
 }
 
-void TCheckRun::vRequestStop() {
-    if (!m_running)
-        return;
-    m_stopRequested = true;
-    vShow(STOP_REQUESTED);
+bool TCheckRun::bStopAndWait() {
+    vRequestStop();
+    return bWaitForEnd(iStopWaitLimitMs());
 }
 
 std::string TCheckRun::sGetCurrentDirection() const {

@@ -2,19 +2,19 @@
 // The check run behind the main window's "Run Measurements" button. A run
 // walks the directions list from the top: it selects each direction and has
 // one collection worker take its shots, then asks the tool to stop the
-// survey and writes the check data file and the CSV report. A second click
-// (or vRequestStop) asks the run to stop after the current measurement: the
-// worker finishes the shot under way, the walk ends after that direction,
-// and the outputs are still written.
+// survey and writes the check data file and the CSV report. vRequestStop
+// (the button's second click) asks the run to stop after the current
+// measurement: the worker finishes the shot under way, the walk ends after
+// that direction, and the outputs are still written.
 //
 // The walk is driven by a 2 ms poll on the GUI thread's event loop, so the
 // window stays alive and its button, timer and close are served while a
-// worker runs; the button's click returns at once. Whatever happens while
-// the outputs are written, the run ends not running. Only the GUI thread
-// touches the run. The window and its presenters outlive the run; a run
-// freed while going abandons its worker (without waiting for its shot) and
-// writes nothing more, so a closing window asks for the stop and waits
-// with bWaitForEnd first.
+// worker runs; vStart returns at once. Whatever happens while the outputs
+// are written, the run ends not running. Only the GUI thread touches the
+// run. The window and its presenters outlive the run; a run freed while
+// going abandons its worker (without waiting for its shot) and writes
+// nothing more, so a window going away during a run calls bStopAndWait
+// first.
 
 #include <cstdint>
 #include <exception>
@@ -22,36 +22,32 @@
 #include <memory>
 #include <string>
 
+#include "Application/CheckRunControl.h"
+
 class ICheckWindow;
 class QTimer;
 class TCollectDirectionData;
 
-class TCheckRun {
+class TCheckRun : public ICheckRun {
 public:
     static constexpr int POLL_INTERVAL_MS = 2;
     /// Between the end of the walk and the survey stop.
     static constexpr uint32_t FINISH_PAUSE_MS = 100;
-    static constexpr const char* RUN_CAPTION = "Run Measurements";
-    static constexpr const char* STOP_CAPTION = "Stop Measurements";
-    static constexpr const char* STOP_REQUESTED = "Testing will stop after current measurement completes.";
 
     /// The window outlives the run.
     explicit TCheckRun(ICheckWindow& window);
-    ~TCheckRun();
+    ~TCheckRun() override;
     TCheckRun(const TCheckRun&) = delete;
     TCheckRun& operator=(const TCheckRun&) = delete;
 
-    /// The button: starts a run, or asks a running one to stop.
-    void MeasurementsButtonClick();
     /// Starts a run; nothing while one is going.
-    void vStart();
-    /// Asks a running run to stop after the current measurement.
-    void vRequestStop();
+    void vStart() override;
+    /// Asks a running run to stop after the current measurement (the window
+    /// shows why).
+    void vRequestStop() override;
 
-    bool bIsRunning() const { return m_running; }
+    bool bIsRunning() const override { return m_running; }
     bool bIsStopRequested() const { return m_stopRequested; }
-    /// The button's caption for the run's state.
-    const char* sGetButtonCaption() const { return m_running ? STOP_CAPTION : RUN_CAPTION; }
     /// The direction whose worker is running (empty when none).
     std::string sGetCurrentDirection() const;
 
@@ -64,9 +60,12 @@ public:
     /// the current measurement and the wait for its station, with margin.
     int64_t iStopWaitLimitMs() const;
 
+    /// vRequestStop, then bWaitForEnd with iStopWaitLimitMs.
+    bool bStopAndWait() override;
+
     /// Called on the GUI thread whenever a run has ended (after the
     /// outputs and the window's refresh).
-    void vSetOnEnded(std::function<void()> onEnded) { m_onEnded = std::move(onEnded); }
+    void vSetOnEnded(std::function<void()> onEnded) override { m_onEnded = std::move(onEnded); }
 
 private:
     enum TStage { stIdle, stWalking, stPausing, stFinishing };

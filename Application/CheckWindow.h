@@ -26,7 +26,7 @@ public:
     /// The list whose selected item is the current direction.
     virtual QListWidget* directionsList() = 0;
     /// The parent of the windows the run and the commands open (may be null).
-    virtual QWidget* window() = 0;
+    virtual QWidget* dialogParent() = 0;
     /// Redraws the whole main window (after data were loaded, and when a
     /// run starts or ends, so the run button follows at once).
     virtual void vRefreshView() = 0;

@@ -168,7 +168,7 @@ bool TCollectDirectionData::bMoveRig(TCalRigCommand& command) {
 
 bool TCollectDirectionData::bSetByHand(TCalRigCommand& command) {
     return onGui([this, &command] {
-        TSetOrientation form(m_window.window(), m_controller, command);
+        TSetOrientation form(m_window.dialogParent(), m_controller, command);
         form.vSetTitle(m_name);
         return form.exec() == TSetOrientation::RESULT_DONE;
     });

@@ -67,13 +67,11 @@ TEST(CheckRunTest, walksTheListInOrder_thenStopsTheSurveyAndWritesTheDataAndTheR
     bench.rig.controller->tool().vStartSurvey(true);
     TCheckRun run(bench);
 
-    run.MeasurementsButtonClick();
+    run.vStart();
     EXPECT_TRUE(run.bIsRunning());
-    EXPECT_STREQ(run.sGetButtonCaption(), TCheckRun::STOP_CAPTION);
     EXPECT_FALSE(bench.list.isEnabled());
     ASSERT_TRUE(pumpUntil([&] { return !run.bIsRunning(); }));
 
-    EXPECT_STREQ(run.sGetButtonCaption(), TCheckRun::RUN_CAPTION);
     EXPECT_TRUE(bench.list.isEnabled());
     const std::vector<std::pair<uint16_t, double>> moves{{1, 90}, {2, -60}, {3, 10},
                                                          {1, 0},  {2, -45}, {3, 45}};
@@ -111,7 +109,7 @@ TEST(CheckRunTest, emptyList_stillEndsTheSurveyAndWritesBothFiles_andARunWithout
             bench.rig.controller->tool().vStartSurvey(true);
         TCheckRun run(bench);
 
-        run.MeasurementsButtonClick();
+        run.vStart();
         ASSERT_TRUE(pumpUntil([&] { return !run.bIsRunning(); }));
 
         EXPECT_TRUE(bench.shown("Collecting Data At Each Direction"));
@@ -124,7 +122,7 @@ TEST(CheckRunTest, emptyList_stillEndsTheSurveyAndWritesBothFiles_andARunWithout
     }
 }
 
-TEST(CheckRunTest, secondClick_stopsAfterTheMeasurementUnderWay_andStillWritesTheOutputs) {
+TEST(CheckRunTest, stopRequest_stopsAfterTheMeasurementUnderWay_andStillWritesTheOutputs) {
     Boxes boxes;
     CheckRunBench bench(true);
     bench.addDirection("East", 90, 45, 45, 3);
@@ -133,14 +131,15 @@ TEST(CheckRunTest, secondClick_stopsAfterTheMeasurementUnderWay_andStillWritesTh
     bench.script({Shot::Long});
     TCheckRun run(bench);
 
-    run.MeasurementsButtonClick();
+    run.vStart();
     ASSERT_TRUE(pumpUntil([&] { return bench.starts() == 1; }));
-    run.MeasurementsButtonClick();
+    run.vRequestStop();
     EXPECT_TRUE(run.bIsStopRequested());
     EXPECT_TRUE(run.bIsRunning());
+    run.vStart();
+    EXPECT_TRUE(run.bIsStopRequested()) << "a start while going changes nothing";
     ASSERT_TRUE(pumpUntil([&] { return !run.bIsRunning(); }));
 
-    EXPECT_TRUE(bench.shown(TCheckRun::STOP_REQUESTED));
     EXPECT_EQ(bench.starts(), 1);
     EXPECT_EQ(bench.included("East").size(), 1u);
     EXPECT_TRUE(bench.included("North").empty());
@@ -161,10 +160,9 @@ TEST(CheckRunTest, outputsThatCannotBeWritten_areReportedEach_andTheRunStillEnds
         bench.dir.file("plain/sub"));
     TCheckRun run(bench);
 
-    run.MeasurementsButtonClick();
+    run.vStart();
     ASSERT_TRUE(pumpUntil([&] { return !run.bIsRunning(); }));
 
-    EXPECT_STREQ(run.sGetButtonCaption(), TCheckRun::RUN_CAPTION);
     EXPECT_TRUE(bench.shown("Unable to write the check data file:"));
     EXPECT_TRUE(bench.shown("Unable to write the results file:"));
     EXPECT_FALSE(bench.shown("Data output to"));
@@ -175,7 +173,7 @@ TEST(CheckRunTest, outputsThatCannotBeWritten_areReportedEach_andTheRunStillEnds
     EXPECT_TRUE(shown[0].flags & plat::MB_ICONERROR);
 
     // A later run starts again.
-    run.MeasurementsButtonClick();
+    run.vStart();
     EXPECT_TRUE(run.bIsRunning());
     ASSERT_TRUE(pumpUntil([&] { return !run.bIsRunning(); }));
 }

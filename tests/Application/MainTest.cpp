@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "Application/CheckCommands.h"
 #include "Application/CheckRunControl.h"
 #include "Application/Forms/AllStationsForm.h"
 #include "Application/Forms/ExpertSettings.h"
@@ -407,6 +408,11 @@ public:
     void vRequestStop() override { stopAsked = true; }
     bool bIsRunning() const override { return running; }
     void vSetOnEnded(std::function<void()> onEnded) override { m_onEnded = std::move(onEnded); }
+    bool bStopAndWait() override {
+        vRequestStop();
+        vPoll();
+        return !running;
+    }
 
     int runs = 0;
     bool running = false;
@@ -510,13 +516,13 @@ TEST(MainTest, exportRawDataWritesThePacketAndProcessedFilesBesideTheCheckDataFi
     const std::string processed = rig.dir.file("Check 9-Processed.csv");
     ASSERT_TRUE(plat::fileExists(packets));
     const std::string text = kvtest::readAll(processed);
-    EXPECT_EQ(text.rfind(std::string(TMain::PROCESSED_HEADER) + "\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(std::string(TCheckCommands::PROCESSED_HEADER) + "\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("North-Seeking"), std::string::npos) << text;
     const auto shown = boxes.dialogs.shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text,
               "Results exported to:\r\n" + processed + "\r\n\r\nPackets exported to:\r\n" + packets);
-    EXPECT_EQ(TMain::sGetRawExportPath("/d/x.y/name.qzcal", "-P.txt"), "/d/x.y/name-P.txt");
+    EXPECT_EQ(TCheckCommands::sGetPacketsPath("/d/x.y/name.qzcal"), "/d/x.y/name-Packets.txt");
 }
 
 TEST(MainTest, withoutACheckRunTheButtonsSaySoAndViewAllStationsShowsTheWindow) {
@@ -529,7 +535,7 @@ TEST(MainTest, withoutACheckRunTheButtonsSaySoAndViewAllStationsShowsTheWindow) 
     EXPECT_TRUE(rig.window->allStations().isVisible());
     EXPECT_FALSE(rig.window->allStations().isModal());
     rig.window->ManualCalRigButtonClick();
-    EXPECT_TRUE(rig.shown(TMain::CONNECT_RIG_FIRST_TEXT));
+    EXPECT_TRUE(rig.shown(TCheckCommands::CONNECT_RIG_FIRST));
 }
 
 } // namespace

@@ -158,7 +158,7 @@ public:
     TCalRigPresenter& rigPresenter() override { return rigClient; }
     const TKolvexThresholds& thresholds() override { return limits; }
     QListWidget* directionsList() override { return &list; }
-    QWidget* window() override { return &mainWidget; }
+    QWidget* dialogParent() override { return &mainWidget; }
     void vRefreshView() override {
         ++viewRefreshes;
         check.vRefreshViews();
