@@ -2,8 +2,6 @@
 
 #include <exception>
 #include <memory>
-#include <optional>
-#include <type_traits>
 
 #include "Application/CalRig/CalRigCommand.h"
 #include "Application/CalRig/CalRigPresenter.h"
@@ -29,28 +27,16 @@
 
 namespace {
 
-/// Runs fn on the GUI thread and waits for its result.
-template <class Fn> auto onGui(Fn fn) -> decltype(fn()) {
-    using R = decltype(fn());
-    if constexpr (std::is_void_v<R>) {
-        plat::GuiDispatcher::instance().invokeBlocking(fn);
-    } else {
-        std::optional<R> result;
-        plat::GuiDispatcher::instance().invokeBlocking([&] { result.emplace(fn()); });
-        return std::move(*result);
-    }
-}
-
 /// The busy cursor for the length of a scope, set and restored on the GUI
 /// thread.
 class TGuiBusyCursor {
 public:
     TGuiBusyCursor() {
-        onGui([this] { m_cursor = std::make_unique<TSaveCursor>(); });
+        plat::invokeOnGui([this] { m_cursor = std::make_unique<TSaveCursor>(); });
     }
     ~TGuiBusyCursor() {
         try {
-            onGui([this] { m_cursor.reset(); });
+            plat::invokeOnGui([this] { m_cursor.reset(); });
         } catch (...) {
             // The cursor is the GUI's: nothing else to undo.
         }
@@ -167,7 +153,7 @@ bool TCollectDirectionData::bMoveRig(TCalRigCommand& command) {
 }
 
 bool TCollectDirectionData::bSetByHand(TCalRigCommand& command) {
-    return onGui([this, &command] {
+    return plat::invokeOnGui([this, &command] {
         TSetOrientation form(m_window.dialogParent(), m_controller, command);
         form.vSetTitle(m_name);
         return form.exec() == TSetOrientation::RESULT_DONE;
@@ -185,7 +171,7 @@ bool TCollectDirectionData::bStopCheck(const std::string& activity) {
 bool TCollectDirectionData::bStartMeasurement() {
     // The start request itself: the measurement action's start/stop state
     // may not have caught up with the tool yet.
-    return onGui([this] {
+    return plat::invokeOnGui([this] {
         TQZThreadPresenter* thread = m_controller.pGetToolThread();
         if (!thread)
             return false;
@@ -261,7 +247,7 @@ bool TCollectDirectionData::bTakeMeasurement() {
             return false;
         }
     }
-    onGui([this] { m_window.vRefreshAllStations(); });
+    plat::invokeOnGui([this] { m_window.vRefreshAllStations(); });
     return true;
 }
 

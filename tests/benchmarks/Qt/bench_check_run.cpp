@@ -20,8 +20,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <chrono>
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +32,6 @@
 #include "DeviceLibrary/Presenters/NorthSeekingGridPresenter.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "Platform/Clock.h"
-#include "Platform/Qt/QtPlatform.h"
 #include "Platform/Qt/QtStringGrid.h"
 #include "Platform/Text.h"
 #include "support/CheckRunBench.h"
@@ -171,15 +168,3 @@ void BM_WholeRunWithoutWaits(benchmark::State& state) {
 BENCHMARK(BM_WholeRunWithoutWaits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    kvtest::isolateEnvironment();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    plat::qt::installQtPlatform(/*withDialogs=*/false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
