@@ -3,6 +3,10 @@
 # helpers share a name with another file's of the same target are compiled
 # on their own; list them here, relative to the source root.
 set(KV_UNITY_OWN_UNIT
+  Application/Forms/ExpertSettings.cpp
+  Application/Forms/SettingsForm.cpp
+  Application/MainForm.cpp
+  Application/Results.cpp
   DeviceLibrary/DepthCollection/DepthOffset.cpp
   DeviceLibrary/DepthCollection/DepthTracker.cpp
   DeviceLibrary/DepthCollection/WirelineEngineeringWDT.cpp
@@ -27,10 +31,17 @@ set(KV_UNITY_OWN_UNIT
   tests/Application/Check/KolvexDirectionTest.cpp
   tests/Application/Check/KolvexDirectionsTest.cpp
   tests/Application/Check/KolvexThresholdsTest.cpp
+  tests/Application/MainTest.cpp
+  tests/Application/ResultsTest.cpp
+  tests/Application/Settings/KolvexSettingsTest.cpp
+  tests/Application/Settings/StickyKolvexSettingsTest.cpp
+  tests/DeviceLibrary/Actions/ActionTestSupport.cpp
   tests/DeviceLibrary/Actions/ToolActions/ToolActionsTest.cpp
+  tests/DeviceLibrary/Connections/LinkTestSupport.cpp
   tests/DeviceLibrary/Data/DataProcessorTest.cpp
   tests/DeviceLibrary/Data/QZDataProcessorTest.cpp
   tests/DeviceLibrary/DepthCollection/Wireline4GEncoderTest.cpp
+  tests/DeviceLibrary/Forms/LongProgressFormTest.cpp
   tests/DeviceLibrary/Models/ProcessedAndSettingsModelTest.cpp
   tests/DeviceLibrary/Presenters/NorthSeekingGridPresenterTest.cpp
   tests/DeviceLibrary/Presenters/QZPresenterTest.cpp
@@ -43,6 +54,7 @@ set(KV_UNITY_OWN_UNIT
   tests/DeviceLibrary/ToolInfo/ToolCalibrationEndToEndTest.cpp
   tests/DeviceLibrary/lib/common/NS2DProcessTest.cpp
   tests/tools/SerialEndToEndTest.cpp
+  tools/Screenshots/ResultsShot.cpp
   tools/sim/Depth/Wireline4GSim.cpp
 )
 
