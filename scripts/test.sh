@@ -12,15 +12,17 @@ export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 jobs=$(nproc)
 # The suite builds in a tree of its own with the Check build type (light
-# optimisation, no debug information): the same code, built in a fraction
-# of the time. build/ stays the developers' and the program's tree.
-cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Check
+# optimisation, no debug information) and as a unity build (each target's
+# sources compiled in batches of 16): the same code, built in a fraction of
+# the time. build/ stays the developers' and the program's tree.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Check "${unity[@]}"
 cmake --build build-check -j "$jobs"
 # The decoders of outside input (packets, JSON, ini and JPEG files), and the
 # tool operations (links switched and freed while other threads use them, the
 # shutdown), also run under AddressSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=address,undefined \
-      -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF
+      -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF "${unity[@]}"
 asan_targets=()
 for t in test_dl_packets test_plat_core test_dl_ops; do
   if cmake --build build-asan --target help | grep -q "^$t:"; then
@@ -35,7 +37,7 @@ fi
 # run under ThreadSanitizer. Qt is not needed there, so nothing needs
 # suppressing.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread \
-      -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF
+      -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF "${unity[@]}"
 tsan_targets=()
 for t in test_dl_support test_dl_survey test_dl_depth test_dl_ops test_dl_longprogress; do
   if cmake --build build-tsan --target help | grep -q "^$t:"; then
@@ -47,12 +49,35 @@ if [ ${#tsan_targets[@]} -gt 0 ]; then
 fi
 status=0
 ctest --test-dir build-check -j "$jobs" --output-on-failure --timeout 300 || status=$?
-for t in "${asan_targets[@]}"; do
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-    "./build-asan/tests/$t" --gtest_brief=1 || status=$?
-done
-for t in "${tsan_targets[@]}"; do
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    "./build-tsan/tests/$t" --gtest_brief=1 || status=$?
-done
+# The sanitizer suites spend much of their time waiting on links and clocks:
+# the AddressSanitizer and ThreadSanitizer suites run as two streams side by
+# side (each stream one suite at a time), each into a log shown at the end.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+run_asan() {
+  local rc=0
+  for t in "${asan_targets[@]}"; do
+    echo "== AddressSanitizer: $t"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
+      timeout 1200 "./build-asan/tests/$t" --gtest_brief=1 || rc=$?
+  done
+  return $rc
+}
+run_tsan() {
+  local rc=0
+  for t in "${tsan_targets[@]}"; do
+    echo "== ThreadSanitizer: $t"
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+      timeout 1200 "./build-tsan/tests/$t" --gtest_brief=1 || rc=$?
+  done
+  return $rc
+}
+run_asan >"$logs/asan.log" 2>&1 &
+asan_pid=$!
+run_tsan >"$logs/tsan.log" 2>&1 &
+tsan_pid=$!
+wait $asan_pid || status=$?
+cat "$logs/asan.log"
+wait $tsan_pid || status=$?
+cat "$logs/tsan.log"
 exit $status

@@ -1,4 +1,5 @@
 #include "DeviceLibrary/Forms/ConnectionOptions.h"
+#include "Platform/Qt/QtText.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,9 +22,7 @@
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using plat::qt::qs;
 
 } // namespace
 

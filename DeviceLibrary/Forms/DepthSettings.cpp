@@ -1,4 +1,5 @@
 #include "DeviceLibrary/Forms/DepthSettings.h"
+#include "Platform/Qt/QtText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,9 +27,7 @@
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using plat::qt::qs;
 
 std::string str(const QString& text) {
     return text.toUtf8().toStdString();

@@ -1,4 +1,5 @@
 #include "DeviceLibrary/Forms/LongProgressForm.h"
+#include "Platform/Qt/QtText.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -18,6 +19,8 @@
 #include "DeviceLibrary/LongProgress/LongProgress.h"
 
 namespace {
+
+using plat::qt::qs;
 
 constexpr int WINDOW_FONT_PX = 11;
 constexpr int COUNTDOWN_FONT_PX = 16;
@@ -64,10 +67,6 @@ void fillBackground(QWidget* w, QPalette::ColorRole role) {
     p.setColor(QPalette::Window, p.color(role));
     w->setPalette(p);
     w->setAutoFillBackground(true);
-}
-
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "DeviceLibrary/Forms/StatusDisplay.h"
+#include "Platform/Qt/QtText.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -33,15 +34,13 @@
 
 namespace {
 
+using plat::qt::qs;
+
 constexpr uint32_t clRed = 0x000000FF;
 constexpr uint32_t clWhite = 0x00FFFFFF;
 // Nearly as tall as the window is wide: the display then puts the two lists
 // side by side at nearly half the width each.
 constexpr int kConnectionPanelHeight = 260;
-
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 /// A value label: sunken, wide enough for its longest text.
 QLabel* valueLabel(QWidget* parent, const char* name) {

@@ -1,4 +1,5 @@
 #include "Platform/Qt/QtDialogs.h"
+#include "Platform/Qt/QtText.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -13,10 +14,6 @@
 namespace plat::qt {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 std::string ss(const QString& s) {
     return s.toUtf8().toStdString();

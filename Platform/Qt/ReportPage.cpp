@@ -1,4 +1,5 @@
 #include "Platform/Qt/ReportPage.h"
+#include "Platform/Qt/QtText.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -42,10 +43,6 @@ constexpr int PDF_RESOLUTION = 600;
 QColor colour(uint32_t c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                   static_cast<int>((c >> 16) & 0xFF));
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 QFont font(double points, bool bold) {

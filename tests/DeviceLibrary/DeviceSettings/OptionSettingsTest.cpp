@@ -10,6 +10,14 @@
 
 namespace {
 
+// count copies of c followed by tail (built by appending: GCC 12 warns
+// wrongly about string concatenation of a long temporary at -O2)
+std::string repeated(std::size_t count, char c, const char* tail) {
+    std::string text(count, c);
+    text.append(tail);
+    return text;
+}
+
 struct OptionFixture : ::testing::Test {
     kvtest::TempDir data;
     kvtest::TempDir surveys;
@@ -65,10 +73,10 @@ TEST_F(OptionFixture, nameIsCutToThirtyTwoBytesAtACharacterBoundary) {
     EXPECT_EQ(options.sGetSurveyName(), std::string(32, 'N'));
     EXPECT_EQ(options.sGetPaddedSurveyName(), std::string(32, 'N'));
 
-    const std::string accented = std::string(31, 'a') + "\xC3\xA9"; // 33 bytes
+    const std::string accented = repeated(31, 'a', "\xC3\xA9"); // 33 bytes
     options.vSetSurveyName(accented);
     EXPECT_EQ(options.sGetSurveyName(), std::string(31, 'a'));
-    EXPECT_EQ(options.sGetPaddedSurveyName(), std::string(31, 'a') + " ");
+    EXPECT_EQ(options.sGetPaddedSurveyName(), repeated(31, 'a', " "));
 
     options.vSetSurveyName("AB");
     EXPECT_EQ(options.sGetPaddedSurveyName(), "AB" + std::string(30, ' '));
@@ -123,7 +131,7 @@ TEST_F(OptionFixture, nameFromADataFileFollowsTheCutAndConfirmRules) {
     EXPECT_FALSE(options.bIsSurveyFileValid(false)); // Beta's file is not covered by Alpha's answer
 
     plat::JsonObject longName;
-    longName.addPair("Name", std::string(31, 'z') + "\xE2\x82\xAC"); // 34 bytes
+    longName.addPair("Name", repeated(31, 'z', "\xE2\x82\xAC")); // 34 bytes
     EXPECT_TRUE(options.bReadJson(&longName));
     EXPECT_EQ(options.sGetSurveyName(), std::string(31, 'z'));
 

@@ -16,13 +16,13 @@
 
 namespace {
 
-const std::string kSerial = "QZ1-0042";
+const std::string kFinderSerial = "QZ1-0042";
 
 class FinderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::setDialogs(&m_dialogs);
-        m_base = m_dir.file(kSerial);
+        m_base = m_dir.file(kFinderSerial);
     }
     void TearDown() override { plat::setDialogs(nullptr); }
 
@@ -36,17 +36,17 @@ protected:
     }
     /// The record the finder reads from the ".cal" file.
     CALIBRATION_DATA calRecord() {
-        vSeedFillGenerator(kSerial);
+        vSeedFillGenerator(kFinderSerial);
         CALIBRATION_DATA rec;
         EXPECT_EQ(iReadCalibrationFile(std::fopen(cal().c_str(), "rb"), rec, nullptr, true), 0);
         return rec;
     }
     void writeCalb(CALIBRATION_DATA rec) {
-        ASSERT_EQ(iWriteCalibrationFile(std::fopen(calb().c_str(), "wb"), kSerial, rec), 0);
+        ASSERT_EQ(iWriteCalibrationFile(std::fopen(calb().c_str(), "wb"), kFinderSerial, rec), 0);
     }
     int find(CALIBRATION_DATA& dest, bool del = false, bool bin = false) {
         m_error.clear();
-        return iFindCalibration(m_base, kSerial, dest, del, bin, m_error);
+        return iFindCalibration(m_base, kFinderSerial, dest, del, bin, m_error);
     }
 
     kvtest::TempDir m_dir;
@@ -73,7 +73,7 @@ TEST_F(FinderTest, calbOnlyIsReadWithoutQuestionsOrWrites) {
     CALIBRATION_DATA dest;
     EXPECT_EQ(find(dest), 0);
     EXPECT_EQ(dest.iGetTimeStamp(), 1700000000);
-    EXPECT_EQ(dest.sGetSerial(), kSerial);
+    EXPECT_EQ(dest.sGetSerial(), kFinderSerial);
     EXPECT_TRUE(m_dialogs.shown().empty());
     EXPECT_EQ(plat::listFiles(m_dir.path()).size(), 1u);
 }
@@ -87,7 +87,7 @@ TEST_F(FinderTest, calOnlyCreatesTheBinaryCopy) {
     const std::string bytes = kvtest::readAll(calb());
     ASSERT_EQ(bytes.size(), 3280u);
     EXPECT_EQ(bytes[0], '^');
-    EXPECT_EQ(bytes.substr(1, 9), kSerial + std::string(1, '\0'));
+    EXPECT_EQ(bytes.substr(1, 9), kFinderSerial + std::string(1, '\0'));
     EXPECT_EQ(dest.iGetTimeStamp(), 1700000000);
     EXPECT_TRUE(plat::fileExists(cal()));
     EXPECT_TRUE(m_dialogs.shown().empty());
