@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* BOX_CAPTION = "Kolvexer";
 /// The commands' log lines carry the main window's label.
-constexpr const char* LOG_SOURCE = "MainForm";
+constexpr const char* COMMANDS_LOG_SOURCE = "MainForm";
 
 std::string sExportPath(const std::string& checkFilePath, const char* ending) {
     return plat::path::extractFilePath(checkFilePath) + plat::path::baseName(checkFilePath) + ending;
@@ -91,7 +91,7 @@ bool TCheckCommands::bLoadCheckFile(const std::string& path, std::string* reason
     } catch (const std::exception& e) {
         const std::string text = "Data not loaded from " + path + ": " + e.what();
         if (TLogFile* log = TLogManager::pGetInstance()->pGetSoftwareLog())
-            log->vLogError(text, LOG_SOURCE, __LINE__);
+            log->vLogError(text, COMMANDS_LOG_SOURCE, __LINE__);
         m_window.controller().progressView().vShowMessage(text);
         if (reason)
             *reason = e.what();

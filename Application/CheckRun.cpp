@@ -26,13 +26,13 @@
 namespace {
 
 /// The run's log lines carry the main window's label.
-constexpr const char* LOG_SOURCE = "MainForm";
+constexpr const char* RUN_LOG_SOURCE = "MainForm";
 /// Added to the stop-wait limit for the hand-overs and the file writes.
 constexpr int64_t STOP_WAIT_MARGIN_MS = 10000;
 
 void vLogError(const std::string& text, int line) {
     if (TLogFile* log = TLogManager::pGetInstance()->pGetSoftwareLog())
-        log->vLogError(text, LOG_SOURCE, line);
+        log->vLogError(text, RUN_LOG_SOURCE, line);
 }
 
 } // namespace

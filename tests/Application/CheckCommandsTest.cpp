@@ -17,7 +17,7 @@
 #include "Platform/Paths.h"
 #include "support/CheckRunBench.h"
 
-namespace {
+namespace checkcommandstest {
 
 using kvtest::CheckRunBench;
 using C = TCheckCommands;
@@ -205,4 +205,4 @@ TEST(CheckCommandsTest, viewResults_showsTheResultsWindow) {
     EXPECT_TRUE(closer.found);
 }
 
-} // namespace
+} // namespace checkcommandstest

@@ -75,7 +75,7 @@
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/ToolSim.h"
 
-namespace {
+namespace checkrune2e {
 
 constexpr double DEG = M_PI / 180;
 constexpr int kSpeedUp = 20;
@@ -483,4 +483,4 @@ TEST(CheckRunEndToEnd, azimuthDriftingOnOneDirection_failsThatDirection) {
     EXPECT_NE(text.find("Az Max Ave Error: FAIL - West"), std::string::npos) << text;
 }
 
-} // namespace
+} // namespace checkrune2e

@@ -17,7 +17,7 @@
 #include "Platform/Paths.h"
 #include "support/CheckRunBench.h"
 
-namespace {
+namespace checkruntest {
 
 using kvtest::CheckRunBench;
 using kvtest::pumpUntil;
@@ -219,4 +219,4 @@ TEST(CheckRunTest, runFreedWhileGoing_abandonsItsWorkerAtOnce) {
     EXPECT_EQ(bench.starts(), 1);
 }
 
-} // namespace
+} // namespace checkruntest

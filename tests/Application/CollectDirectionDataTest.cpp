@@ -15,7 +15,7 @@
 #include "Platform/Paths.h"
 #include "support/CheckRunBench.h"
 
-namespace {
+namespace collectdirectiontest {
 
 using kvtest::CheckRunBench;
 using kvtest::OrientationAnswerer;
@@ -313,4 +313,4 @@ TEST(CollectDirectionDataTest, withoutRig_theOperatorSetsTheToolByHand) {
     }
 }
 
-} // namespace
+} // namespace collectdirectiontest

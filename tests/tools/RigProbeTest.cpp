@@ -6,7 +6,7 @@
 #include "tools/sim/Rig/RigProbe.h"
 #include "tools/sim/Rig/RigSim.h"
 
-namespace {
+namespace rigprobetest {
 
 kvsim::RigSimConfig quickRig() {
     kvsim::RigSimConfig config;
@@ -51,4 +51,4 @@ TEST(RigProbeTest, aRigThatIsGoneOrSilentGivesNoPosition) {
     }
 }
 
-} // namespace
+} // namespace rigprobetest

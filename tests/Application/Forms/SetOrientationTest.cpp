@@ -24,7 +24,7 @@
 #include "DeviceLibrary/SurveyData/CompassStation.h"
 #include "Platform/Clock.h"
 
-namespace {
+namespace setorientationtest {
 
 constexpr double DEG = 3.14159265358979323846 / 180;
 
@@ -133,4 +133,4 @@ TEST(SetOrientationTest, buttonsCloseWithTheirResults_andTheBeepsStopWithTheWind
     }
 }
 
-} // namespace
+} // namespace setorientationtest

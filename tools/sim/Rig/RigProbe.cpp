@@ -4,16 +4,9 @@
 
 #include "DeviceLibrary/Codec/LittleEndian.h"
 #include "Platform/TcpClient.h"
+#include "tools/sim/Rig/RigSim.h"
 
 namespace kvsim {
-
-namespace {
-
-constexpr size_t kRequestSize = 54;
-constexpr uint32_t kReplySize = 38;
-constexpr uint16_t kGetPosition = 3;
-
-} // namespace
 
 RigProbe::RigProbe(std::string host, uint16_t port, int timeoutMs)
     : m_host(std::move(host)), m_port(port), m_timeoutMs(timeoutMs) {}
@@ -28,17 +21,18 @@ std::optional<std::array<double, 3>> RigProbe::positions() {
         for (uint16_t axis = 1; axis <= 3; ++axis) {
             // The request as the rig-control program reads it: length, header
             // word, type and axis, then doubles and unused bytes left zero.
-            uint8_t request[kRequestSize] = {};
-            lePut<uint32_t>(request + 0, kRequestSize);
+            uint8_t request[RIG_REQUEST_SIZE] = {};
+            lePut<uint32_t>(request + 0, RIG_REQUEST_SIZE);
             lePut<uint16_t>(request + 4, 1);
-            lePut<uint16_t>(request + 6, kGetPosition);
+            lePut<uint16_t>(request + 6, RigSim::TYPE_GET_POSITION);
             lePut<uint16_t>(request + 8, axis);
             client.sendAll(request, sizeof request, timeout);
             // The reply: response at 6, flags at 8, axis at 12, position at 14.
-            const plat::ITcpClient::LengthPrefixed reply = client.readLengthPrefixed(kReplySize, timeout);
+            const plat::ITcpClient::LengthPrefixed reply = client.readLengthPrefixed(RIG_REPLY_SIZE, timeout);
             const uint8_t* b = reply.bytes.data();
-            if (reply.refused || reply.bytes.size() != kReplySize || leGet<uint16_t>(b + 6) != kGetPosition ||
-                leGet<uint16_t>(b + 8) != 0 || leGet<uint16_t>(b + 12) != axis) {
+            if (reply.refused || reply.bytes.size() != RIG_REPLY_SIZE ||
+                leGet<uint16_t>(b + 6) != RigSim::TYPE_GET_POSITION || leGet<uint16_t>(b + 8) != 0 ||
+                leGet<uint16_t>(b + 12) != axis) {
                 m_error = "the rig did not give the position of axis " + std::to_string(axis);
                 return std::nullopt;
             }
