@@ -5,7 +5,8 @@
 // dropped files, Load Data reporting why a file did not load, the keyboard
 // and double-click toggles, the one-second refresh with the first-connection
 // defaults, and the check run driven by "Run Measurements" (a close during
-// a run waits for the run to finish).
+// a run waits for the run to finish; a window freed during a run ends the
+// run before the tool thread goes).
 #include <gtest/gtest.h>
 
 #include <QDragEnterEvent>
@@ -419,6 +420,8 @@ public:
     bool stopAsked = false;
     bool finished = false;
     bool windowOpenAtFinish = false;
+    /// Called when the run finishes (after the current measurement).
+    std::function<void()> onFinish;
 
 private:
     void vPoll() {
@@ -428,6 +431,8 @@ private:
         // The current measurement completes and the outputs are written.
         windowOpenAtFinish = m_window.isVisible();
         finished = true;
+        if (onFinish)
+            onFinish();
         running = false;
         if (m_onEnded)
             m_onEnded();
@@ -500,6 +505,23 @@ TEST(MainTest, closingDuringARunStopsItAfterTheCurrentMeasurementAndClosesWhenIt
     EXPECT_TRUE(rig.run->finished);
     EXPECT_TRUE(rig.run->windowOpenAtFinish) << "the run finished before the window went";
     EXPECT_FALSE(w.UpdateViewLabelsTimer->isActive());
+}
+
+TEST(MainTest, aWindowFreedDuringARunEndsTheRunBeforeTheToolThreadGoes) {
+    RunRig rig;
+    TMain& w = *rig.window;
+    bool ended = false;
+    bool toolThreadThere = false;
+    rig.run->onFinish = [&] {
+        ended = true;
+        toolThreadThere = w.controller().pGetToolThread() != nullptr;
+    };
+    w.MeasurementsButtonClick();
+    ASSERT_TRUE(w.bIsRunning());
+    rig.controller().tool().vStopSurvey();
+    rig.window.reset(); // the program ends without a close
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(toolThreadThere) << "the run ended while the tool thread was still there";
 }
 
 TEST(MainTest, exportRawDataWritesThePacketAndProcessedFilesBesideTheCheckDataFile) {
