@@ -180,9 +180,11 @@ TEST(SurveyEndToEnd, unpluggedInAMeasurement_oneErrorStationsKeptAndConnectsAgai
     rig.vStartPty();
     ASSERT_TRUE(rig.autoConnect()) << rig.windows->allLines();
     // Over a serial line the connect fetches the tool back to its terminal,
-    // which ends its survey; the program agrees.
+    // which ends its survey; the program agrees and tells the operator.
     EXPECT_TRUE(rig.tool.config().atTerminal);
     EXPECT_TRUE(rig.qzTool().bIsNotSurveying());
+    EXPECT_TRUE(rig.windows->hasLine(std::string("W ") + Autoconnectrs::_SurveyEndedByConnect))
+        << rig.windows->allLines();
     const std::string firstFile = rig.surveyFile();
     EXPECT_EQ(stationsOnDisk(firstFile), 2);
 
