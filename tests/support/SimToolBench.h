@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the connection, tool-menu and auto-connect tests (header only;
-// the including test links the tool operations and the simulators): the
+// Shared by the connection, tool-menu, auto-connect and survey tests (header
+// only; the including test links the tool operations and the simulators): the
 // simulated tool behind the simulated modem pair on one link in virtual
 // time, reached through the fake USB driver or a fake serial line; a tool
 // model and a connection manager over that link; the operator played by
@@ -41,9 +41,10 @@
 namespace kvtest {
 
 /// The operator: answers each box by its caption (the answers given for a
-/// caption in turn, the last one from then on; a box without one is
-/// answered as Esc would), names the file of the save dialog, and records
-/// every box. Safe from any thread.
+/// caption in turn, the last one from then on); a box whose caption has
+/// none gets the next pushed answer, then the default answer, and without
+/// one is answered as Esc would. Names the file of the save dialog and
+/// records every box. Safe from any thread.
 class OperatorDialogs : public plat::IDialogs {
 public:
     struct Box {
@@ -55,6 +56,22 @@ public:
     void answer(const std::string& caption, std::vector<int> answers) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_answers[caption] = std::deque<int>(answers.begin(), answers.end());
+    }
+    /// The answer to the next box whose caption has no answers of its own.
+    void pushAnswer(int answer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pushed.push_back(answer);
+    }
+    /// The answer once the pushed ones have run out.
+    void setDefaultAnswer(int answer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_default = answer;
+    }
+    /// Forgets the boxes shown and the pushed answers not given yet.
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pushed.clear();
+        m_boxes.clear();
     }
     /// The name the save dialog returns (empty: the operator cancels).
     void saveAs(const std::string& path) {
@@ -100,8 +117,14 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_boxes.push_back({caption, text, flags});
         auto it = m_answers.find(caption);
-        if (it == m_answers.end() || it->second.empty())
-            return plat::escapeAnswer(flags);
+        if (it == m_answers.end() || it->second.empty()) {
+            if (!m_pushed.empty()) {
+                const int a = m_pushed.front();
+                m_pushed.pop_front();
+                return a;
+            }
+            return m_default >= 0 ? m_default : plat::escapeAnswer(flags);
+        }
         const int a = it->second.front();
         if (it->second.size() > 1)
             it->second.pop_front();
@@ -123,6 +146,8 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::deque<int>> m_answers;
     std::map<std::string, std::function<void()>> m_hooks;
+    std::deque<int> m_pushed;
+    int m_default = -1;
     std::vector<Box> m_boxes;
     std::string m_saveName;
     int m_saveDialogs = 0;
@@ -154,8 +179,10 @@ public:
     int closedWith = TLongProgress::mrNone;
 };
 
-/// Auto-connect windows without widgets. The connection-options window
-/// returns the command the test set.
+/// The library's windows without widgets: the auto-connect window and the
+/// long-progress window of an operation (the survey start) run as their
+/// first activation would, and the lines of the last one are kept. The
+/// connection-options window returns the command the test set.
 class HeadlessWindows : public IToolWindows {
 public:
     int16_t iShowConnectionOptions(TConnectionManager& manager) override {
@@ -185,9 +212,21 @@ public:
         current = nullptr;
         succeeded.push_back(recorder.closedWith != TLongProgress::mrNone);
     }
+    int iShowLongProgress(TLongProgress& operation) override {
+        ++progressShown;
+        recorder = LineRecorder();
+        operation.vAttachView(&recorder);
+        operation.FormActivate();
+        operation.vAttachView(nullptr);
+        // The step the operation ended on has not gone into the history.
+        if (!operation.stepText().empty())
+            recorder.lines.push_back(TLongProgress::sKindLetter(operation.stepKind()) + " " +
+                                     operation.stepText());
+        return operation.closeRequest();
+    }
     std::unique_ptr<IToolWindowHandle> pCreateStatusDisplay(TQZToolThread&) override { return nullptr; }
 
-    /// The window showing now (null between windows; GUI thread).
+    /// The auto-connect window showing now (null between windows; GUI thread).
     TAutoConnectForm* current = nullptr;
     /// The lines of the last window.
     const std::vector<std::string>& lines() const { return recorder.lines; }
@@ -222,8 +261,11 @@ public:
     /// Called before each Restart (GUI thread).
     std::function<void()> beforeRestart;
     std::vector<std::string> ports;
-    /// Per window: it closed by itself (the connection succeeded).
+    /// Per auto-connect window: it closed by itself (the connection
+    /// succeeded).
     std::vector<bool> succeeded;
+    /// Long-progress windows shown (GUI thread).
+    int progressShown = 0;
     LineRecorder recorder;
 };
 

@@ -89,6 +89,9 @@ inline constexpr const char* _TalkingToTool = "Talking to tool";
 inline constexpr const char* _SynchronizingCommunication = "Synchronizing communication.";
 inline constexpr const char* _FailedSynchronize = "Could not synchronize";
 inline constexpr const char* _CommunicationSynchronized = "Communication synchronized.";
+/// Shown when the connect ended the survey the tool was running.
+inline constexpr const char* _SurveyEndedByConnect =
+    "The tool has left its survey: the survey has ended. Start a new survey to take measurements.";
 inline constexpr const char* _ErrorMessage7 = "Unable to synchronize software with tool. Please cycle power "
                                               "to the tool and restart connection attempt.";
 inline constexpr const char* _GettingToolDigest = "Getting tool digest";

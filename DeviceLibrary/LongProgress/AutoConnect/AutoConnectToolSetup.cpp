@@ -121,8 +121,16 @@ bool TAutoConnectThread::bSetUpTool(ICommunicator* comm, bool wake, const TStatu
 bool TAutoConnectThread::bSynchronize(ICommunicator* comm, TStatusPacket& status, TQZTool& tool) {
     if (!bWaitForSync(comm, status))
         return false;
+    const bool wasSurveying = tool.bIsSurveyRunning();
     if (!bReconcileSurveyState(comm, status, tool))
         return false;
+    if (wasSurveying && !tool.bIsSurveyRunning()) {
+        // The tool was fetched back to its terminal (a serial connect does
+        // so): its survey is over, and the operator must know before the
+        // next measurement is refused.
+        m_log->vLogWarning("Survey Ended By Reconnect", LOG_SOURCE, __LINE__);
+        m_form.vAddWarning(_SurveyEndedByConnect);
+    }
     // The link's terminal flag follows the tool as reconciled: a surveying
     // tool sends its packets in binary form, a tool at its terminal as text.
     if (tool.bIsSurveyRunning())

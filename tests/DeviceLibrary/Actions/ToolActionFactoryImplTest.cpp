@@ -5,7 +5,7 @@
 // connected, then unplugged in the middle of a second connect (one error
 // line, and the program connects again once it is back); through the fake
 // USB driver, a serial device arriving connects the tool behind the
-// simulated modem pair. Time runs 10 times faster than real time. And the
+// simulated modem pair. Time runs faster than real time. And the
 // factory's survey and measurement actions: each refuses to run in the tool
 // states its texts name (with that text, or silently where the poll asks
 // again), runs in the others, and copies itself as its own class.
@@ -19,158 +19,78 @@
 
 #include "DeviceLibrary/Actions/SurveyActions/SurveyTestSupport.h"
 #include "DeviceLibrary/Actions/ToolActionFactoryImpl.h"
-#include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectTexts.h"
 #include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
-#include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Hardware/FakeDeviceMonitor.h"
-#include "Platform/Hardware/PortNames.h"
 #include "support/SimToolBench.h"
 
 namespace {
 
-using kvtest::HeadlessWindows;
-using kvtest::OperatorDialogs;
-
-class Controller : public IGyroToolPresenter {
-public:
-    Controller(const std::string& folder, TToolThreadParts parts)
-        : IGyroToolPresenter(folder, std::move(parts), std::make_unique<plat::FakeDeviceMonitor>()) {}
-    ~Controller() override { vShutdown(); }
-    void vHandleInvalidSettings() override {}
-    void vUpdateViews() override {}
-};
-
-/// The controller with the real actions, headless windows and the
-/// operator's dialogs; the test thread is the GUI thread.
-struct Program {
-    explicit Program(std::unique_ptr<TActiveConnection> connection)
-        : windows(std::make_shared<HeadlessWindows>()),
-          progress(std::make_shared<plat::FakeListBox>(100000, 1)) {
-        linktest::ensureLogsStarted();
-        plat::setDialogs(&dialogs);
-        auto monitorOwned = std::make_unique<plat::FakeDeviceMonitor>();
-        monitor = monitorOwned.get();
-        TToolThreadParts parts;
-        parts.actions = std::make_unique<TToolActionFactory>();
-        parts.windows = windows;
-        parts.connection = std::move(connection);
-        parts.deviceMonitor = std::move(monitorOwned);
-        controller = std::make_unique<Controller>(folder.path(), std::move(parts));
-        controller->progressView().vAddListBox("test", progress);
-        controller->Start();
-    }
-    ~Program() {
-        controller->vShutdown();
-        controller.reset();
-        plat::setDialogs(nullptr);
-    }
-    /// Serves the hand-overs until the text has been shown `times` times.
-    bool until(const std::string& text, int times = 1) {
-        return kvtest::serveUntil([&] { return shown(text) >= times; });
-    }
-    int shown(const std::string& text) const {
-        return static_cast<int>(std::count(progress->items.begin(), progress->items.end(), text));
-    }
-    TQZThreadPresenter& toolThread() { return *controller->pGetToolThread(); }
-    std::shared_ptr<ICommunicator> comm() { return toolThread().connectionManager().sharedCommunicator(); }
-
-    kvtest::TempDir folder;
-    OperatorDialogs dialogs;
-    std::shared_ptr<HeadlessWindows> windows;
-    std::shared_ptr<plat::FakeListBox> progress;
-    plat::FakeDeviceMonitor* monitor = nullptr; ///< owned by the tool thread
-    std::unique_ptr<Controller> controller;
-};
+using namespace surveytest;
 
 TEST(ToolActionFactoryEndToEnd, serialOverAPseudoTerminal_connectsSurvivesAnUnplugAndConnectsAgain) {
-    kvtest::FastClock fast(10);
-    plat::ScopedClock scoped(fast);
-    kvsim::ToolSim tool;
-    kvsim::ModemPairConfig direct;
-    direct.present = false; // the tool on the line; it answers the modem status itself
-    kvsim::ModemPair line(tool, direct);
-    auto host = std::make_unique<kvsim::PtyHost>(line);
-    ASSERT_TRUE(host->start()) << host->error();
-    plat::PortNames::instance().setMapping(88, host->slavePath());
+    RigOptions o;
+    o.transport = Transport::SerialPty;
+    o.programActions = true;
+    o.speedUp = 10;
+    Rig rig(o);
+    rig.dialogs.answer(Autoconnectrs::_AskUserConnectionTitle, {plat::IDNO});
+    const std::string port = "COM" + std::to_string(Rig::PTY_PORT);
 
-    Program program(std::make_unique<TActiveConnection>(linktest::commsLog()));
-    program.dialogs.answer(Autoconnectrs::_AskUserConnectionTitle, {plat::IDNO});
-
-    program.controller->vConnectSerial(88);
-    ASSERT_TRUE(program.until("Finished serial auto-connect.")) << program.windows->allLines();
-    EXPECT_EQ(program.windows->ports, std::vector<std::string>{"COM88"});
-    EXPECT_EQ(program.windows->succeeded, std::vector<bool>{true}) << program.windows->allLines();
-    EXPECT_TRUE(program.comm()->bIsSerial());
-    EXPECT_EQ(program.comm()->sGetPortName(), "COM88");
-    EXPECT_TRUE(program.controller->tool().bHasToolDetails());
-    EXPECT_EQ(program.shown("Serial Auto-Connect failed."), 0);
+    ASSERT_TRUE(rig.autoConnect()) << rig.windows->allLines();
+    EXPECT_EQ(rig.windows->ports, std::vector<std::string>{port});
+    EXPECT_TRUE(rig.comm()->bIsSerial());
+    EXPECT_EQ(rig.comm()->sGetPortName(), port);
+    EXPECT_TRUE(rig.qzTool().bHasToolDetails());
+    EXPECT_EQ(rig.count("Serial Auto-Connect failed."), 0);
 
     // The tool is unplugged while the operator answers the question of the
     // second connect.
-    program.dialogs.onBox(Autoconnectrs::_AskUserConnectionTitle, [&] {
-        if (host)
-            host->stop();
-    });
-    program.controller->vConnectSerial(88);
-    ASSERT_TRUE(program.until("Finished serial auto-connect.", 2)) << program.windows->allLines();
-    const auto& lines = program.windows->lines();
+    rig.dialogs.onBox(Autoconnectrs::_AskUserConnectionTitle, [&] { rig.host->stop(); });
+    EXPECT_FALSE(rig.autoConnect()) << rig.windows->allLines();
+    const auto& lines = rig.windows->lines();
     const auto errors = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
         return l.rfind("F ", 0) == 0 && l != "F Connection not established." && l != "F Finished." &&
                l != "F ";
     });
-    EXPECT_EQ(errors, 1) << "one clear error\n" << program.windows->allLines();
+    EXPECT_EQ(errors, 1) << "one clear error\n" << rig.windows->allLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.rfind("F Unexpected Error Occured: ", 0) == 0;
-    })) << program.windows->allLines();
-    EXPECT_EQ(program.windows->succeeded, (std::vector<bool>{true, false}));
+    })) << rig.windows->allLines();
 
     // Plugged in again (a new device path under the same port name).
-    program.dialogs.onBox(Autoconnectrs::_AskUserConnectionTitle, [] {});
-    host = std::make_unique<kvsim::PtyHost>(line);
-    ASSERT_TRUE(host->start()) << host->error();
-    plat::PortNames::instance().setMapping(88, host->slavePath());
-    program.controller->vConnectSerial(88);
-    ASSERT_TRUE(program.until("Finished serial auto-connect.", 3)) << program.windows->allLines();
-    EXPECT_EQ(program.windows->succeeded, (std::vector<bool>{true, false, true}))
-        << program.windows->allLines();
-    EXPECT_TRUE(program.comm()->bIsOpen());
-
-    program.toolThread().connectionManager().bDisconnect();
-    host->stop();
-    plat::PortNames::instance().removeMapping(88);
+    rig.dialogs.onBox(Autoconnectrs::_AskUserConnectionTitle, [] {});
+    rig.vStartPty();
+    ASSERT_TRUE(rig.autoConnect()) << rig.windows->allLines();
+    EXPECT_EQ(rig.windows->succeeded, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(rig.comm()->bIsOpen());
 }
 
 TEST(ToolActionFactoryEndToEnd, usbWithTheModemPair_aSerialDeviceArrivingConnectsTheTool) {
-    kvtest::FastClock fast(20);
-    plat::ScopedClock scoped(fast);
-    kvsim::ToolSim tool;
-    kvsim::ModemPair pair(tool);
-    auto api = std::make_shared<plat::FakeFtdiApi>();
-    kvsim::attach(pair, *api);
-    api->addDevice("VRK Wireline Interface", "WL1");
-
-    Program program(std::make_unique<TActiveConnection>(linktest::commsLog(), api));
+    RigOptions o;
+    o.transport = Transport::UsbThroughModems;
+    o.programActions = true;
+    Rig rig(o);
     // The wireline interface's serial side shows up while nothing is open.
-    program.monitor->arrive("COM3");
-    ASSERT_TRUE(program.until("Finished auto-connect.")) << program.windows->allLines();
-    EXPECT_GE(program.shown("Waiting: 4 seconds."), 1) << "the tool was given time to start";
-    EXPECT_EQ(program.windows->ports, std::vector<std::string>{AUTO_CONNECT_KEEP_LINK});
-    EXPECT_EQ(program.windows->succeeded, std::vector<bool>{true}) << program.windows->allLines();
-    EXPECT_TRUE(program.comm()->bIsD2XX());
-    EXPECT_TRUE(program.comm()->bIsOpen());
-    EXPECT_TRUE(program.controller->tool().bHasToolDetails());
-    EXPECT_NE(pair.commands().find('S'), std::string::npos) << "the modems were asked for their status";
+    rig.monitor->arrive("COM3");
+    ASSERT_TRUE(rig.until([&] { return rig.shown("Finished auto-connect."); })) << rig.windows->allLines();
+    EXPECT_GE(rig.count("Waiting: 4 seconds."), 1) << "the tool was given time to start";
+    EXPECT_EQ(rig.windows->ports, std::vector<std::string>{AUTO_CONNECT_KEEP_LINK});
+    EXPECT_EQ(rig.windows->succeeded, std::vector<bool>{true}) << rig.windows->allLines();
+    EXPECT_TRUE(rig.comm()->bIsD2XX());
+    EXPECT_TRUE(rig.comm()->bIsOpen());
+    EXPECT_TRUE(rig.qzTool().bHasToolDetails());
+    EXPECT_NE(rig.pair->commands().find('S'), std::string::npos) << "the modems were asked for their status";
 
     // Connected: a second arrival queues nothing.
-    ASSERT_TRUE(kvtest::serveUntil([&] { return program.toolThread().iCount() == 0; }));
-    program.monitor->arrive("COM4");
-    EXPECT_TRUE(program.until("Device Added", 2));
-    EXPECT_EQ(program.toolThread().iCount(), 0u);
+    ASSERT_TRUE(rig.until([&] { return rig.thread().iCount() == 0; }));
+    rig.monitor->arrive("COM4");
+    EXPECT_TRUE(rig.until([&] { return rig.count("Device Added") == 2; }));
+    EXPECT_EQ(rig.thread().iCount(), 0u);
 }
 
 } // namespace

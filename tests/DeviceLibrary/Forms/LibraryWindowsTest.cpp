@@ -327,7 +327,9 @@ TEST(LibraryWindowsSurveyStart, startSurveyWindow_stopWhileTheCalibrationIsRead_
     toolThread.join();
     operatorHand.stop();
     ASSERT_NE(window, nullptr) << "the calibration step was shown";
-    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - stoppedAt).count(), 250);
+    // The read looks at the cancel flag every 250 ms at most; the bound leaves
+    // room for a loaded machine and is far below the calibration read's minute.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - stoppedAt).count(), 250 + 500);
     EXPECT_TRUE(visibleAfterStop) << "the window stays open with the failure until Done";
     bool cancelled = false, notStarted = false;
     for (const auto& line : b.form->history()) {

@@ -59,23 +59,23 @@ TEST(ContinuousUpdateAction, depthCheck_declinedSkipsUntilRestart_trackingStarte
     // Before the first north-seeking station nothing is asked.
     requestUpdate(rig);
     EXPECT_TRUE(rig.shown("Collect an NS reference before continuous data."));
-    EXPECT_TRUE(rig.dialogs.shown().empty());
+    EXPECT_TRUE(rig.dialogs.boxes().empty());
 
     // No encoder: the read of the first measurement asks for an update,
     // which asks the operator; No switches the timed updates off.
     rig.dialogs.pushAnswer(plat::IDNO);
     ASSERT_TRUE(rig.measure());
-    ASSERT_TRUE(rig.until([&] { return rig.dialogs.shown().size() == 1; }));
+    ASSERT_TRUE(rig.until([&] { return rig.dialogs.boxes().size() == 1; }));
     ASSERT_TRUE(rig.settled());
     EXPECT_TRUE(rig.shown("Set up depth tracking to collect continuous data."));
-    EXPECT_EQ(rig.dialogs.shown()[0].caption, "Continue collecting continuous updates?");
+    EXPECT_EQ(rig.dialogs.boxes()[0].caption, "Continue collecting continuous updates?");
     EXPECT_FALSE(accelUpdatesOn(rig));
     EXPECT_FALSE(IGyroToolPresenter::bIgnoreDepthTracking()) << "a declined question does not set the flag";
     EXPECT_EQ(continuousStations(rig), 0u);
 
     // Declined: later updates are skipped without a question.
     requestUpdate(rig);
-    EXPECT_EQ(rig.dialogs.shown().size(), 1u);
+    EXPECT_EQ(rig.dialogs.boxes().size(), 1u);
     EXPECT_EQ(continuousStations(rig), 0u);
 
     // With the question back (a new run of the program) and an encoder that

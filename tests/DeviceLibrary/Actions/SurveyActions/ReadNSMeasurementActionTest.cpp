@@ -60,7 +60,7 @@ TEST(ReadNSMeasurementAction, fatalFlags_resetToolAndProgramToNoSurvey_stationKe
     ASSERT_TRUE(rig.until([&] { return rig.shown("Tool and software have been reset."); }));
     ASSERT_TRUE(rig.settled());
 
-    const auto boxes = rig.dialogs.shown();
+    const auto boxes = rig.dialogs.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Fatal Flag Set");
     EXPECT_TRUE(rig.tool.config().atTerminal) << "the tool was reset to its terminal";

@@ -17,7 +17,7 @@ TEST(StartSurveyAction, refusedByTheTool_noSurveyAndNoDepthTracking) {
     Rig rig(o);
     ASSERT_TRUE(rig.open());
     EXPECT_FALSE(rig.startSurvey());
-    EXPECT_TRUE(rig.windows->hasLine("FSurvey not started.")) << rig.windows->allLines();
+    EXPECT_TRUE(rig.windows->hasLine("F Survey not started.")) << rig.windows->allLines();
     EXPECT_TRUE(rig.shown("Could not start survey."));
     EXPECT_TRUE(rig.qzTool().bIsNotSurveying());
     EXPECT_FALSE(rig.controller->depthTracker().bIsTracking());
@@ -31,7 +31,7 @@ TEST(StartSurveyAction, memorySurvey_theToolIsToldAndMayBeDisconnected) {
                                                       &rig.controller->progressView(), rig.windows);
     start->vSetSurveyKind(TStartSurveyAction::skMemory);
     rig.thread().vAddAction(std::move(start));
-    ASSERT_TRUE(rig.until([&] { return rig.windows->shown == 1; }));
+    ASSERT_TRUE(rig.until([&] { return rig.windows->progressShown == 1; }));
     ASSERT_TRUE(rig.settled());
     EXPECT_TRUE(rig.shown("Memory Survey started. Tool can now be disconnected."));
     EXPECT_TRUE(rig.qzTool().bIsMemorySurvey());

@@ -133,7 +133,7 @@ TEST(StartWirelineMeasurementAction, voltages_lowAskTheOperator_unreadableNeverS
         ASSERT_TRUE(rig.until([&] { return rig.thread().iCount() == 0; }));
         EXPECT_EQ(rig.qzTool().bIsMeasuring(), row.started);
         EXPECT_FALSE(static_cast<TQZState&>(rig.qzTool()).bIsBusy()) << "the busy mark is cleared";
-        const auto boxes = rig.dialogs.shown();
+        const auto boxes = rig.dialogs.boxes();
         ASSERT_EQ(boxes.size(), 1u);
         if (row.readable) {
             EXPECT_TRUE(rig.qzTool().bIsVoltageLow());

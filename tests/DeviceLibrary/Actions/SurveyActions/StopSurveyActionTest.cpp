@@ -21,7 +21,7 @@ TEST(StopSurveyAction, declined_theSurveyAndDepthTrackingGoOn) {
     EXPECT_TRUE(rig.qzTool().bIsSurveyIdle());
     EXPECT_TRUE(rig.controller->depthTracker().bIsTracking());
     EXPECT_FALSE(rig.tool.config().atTerminal);
-    const auto boxes = rig.dialogs.shown();
+    const auto boxes = rig.dialogs.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Stop Survey?");
 }

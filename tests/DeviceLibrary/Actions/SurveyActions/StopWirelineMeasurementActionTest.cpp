@@ -43,7 +43,7 @@ TEST(StopWirelineMeasurementAction, declined_leavesTheMeasurement_confirmed_theD
     EXPECT_TRUE(rig.qzTool().bIsSurveyIdle());
     EXPECT_FALSE(rig.qzTool().bIsStopSent()) << "cleared when the measurement finished";
     EXPECT_FALSE(rig.qzTool().bIsWaiting());
-    const auto boxes = rig.dialogs.shown();
+    const auto boxes = rig.dialogs.boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].caption, "Stop Measurement?");
     EXPECT_EQ(boxes[1].text, "Are you sure you want to stop this measurement?");

@@ -1,16 +1,19 @@
-// A wireline survey end to end against the simulated tool: the link opened,
-// the survey started through its window (the parameter prompts answered),
-// three measurements that become stations with the simulated orientation's
-// angles and the simulated encoder's depths, the survey data file on disk
-// after each, and the survey stopped. Once over a pseudo-terminal with the
-// real serial transport, once through the fake USB driver and the simulated
-// modem pair. Then a tool unplugged in the middle of a measurement.
+// A wireline survey end to end against the simulated tool, driven as the
+// operator drives the program: the connect command runs the auto-connect
+// window (the tool set up, its calibration read), the survey starts through
+// its window (the parameter prompts answered), three measurements become
+// stations with the simulated orientation's angles and the simulated
+// encoder's depths, the survey data file is on disk after each, and the
+// survey stops. Once over a pseudo-terminal with the real serial transport,
+// once through the fake USB driver and the simulated modem pair. Then a tool
+// unplugged in the middle of a measurement, and connected again.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "DeviceLibrary/Actions/SurveyActions/SurveyTestSupport.h"
 #include "DeviceLibrary/Connections/ConnectionState.h"
+#include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectTexts.h"
 #include "DeviceLibrary/Public/ModemCommunicator.h"
 #include "DeviceLibrary/SurveyData/CompassStation.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
@@ -30,11 +33,28 @@ int stationsOnDisk(const std::string& path) {
     return static_cast<int>(root->getArray("NS Stations")->count());
 }
 
+/// The operator's connect command; the auto-connect window sets the tool up
+/// and reads its calibration. Only the questions named are asked.
+void connect(Rig& rig, const std::vector<std::string>& questions) {
+    ASSERT_TRUE(rig.autoConnect()) << rig.windows->allLines();
+    EXPECT_EQ(
+        rig.windows->missingInOrder({"S Communication synchronized.", "S Tool digest received and processed.",
+                                     "S System info updated.", "N Updating calibration",
+                                     "S Calibration updated", "S Connection established."}),
+        "")
+        << rig.windows->allLines();
+    EXPECT_TRUE(rig.qzTool().bHasToolDetails());
+    EXPECT_TRUE(rig.qzTool().bCalibrationMatchesTool());
+    EXPECT_EQ(rig.dialogs.captions(), questions);
+}
+
 /// Start, three measurements, stop; every station checked against the truth.
 void surveyThreeStations(Rig& rig) {
     ASSERT_TRUE(rig.startSurvey()) << rig.windows->allLines();
-    EXPECT_TRUE(rig.windows->hasLine("SParameters sent.")) << rig.windows->allLines();
-    EXPECT_TRUE(rig.windows->hasLine("SSurvey started.")) << rig.windows->allLines();
+    EXPECT_TRUE(rig.windows->hasLine("S Calibration already active.")) << "read by the connect\n"
+                                                                       << rig.windows->allLines();
+    EXPECT_TRUE(rig.windows->hasLine("S Parameters sent.")) << rig.windows->allLines();
+    EXPECT_TRUE(rig.windows->hasLine("S Survey started.")) << rig.windows->allLines();
     EXPECT_TRUE(rig.shown("Wireline Survey started. Ready to take measurements."));
     EXPECT_TRUE(rig.controller->depthTracker().bIsTracking());
     const kvsim::TerminalRecord record = rig.tool.terminalRecord();
@@ -78,45 +98,57 @@ void surveyThreeStations(Rig& rig) {
     EXPECT_EQ(stationsOnDisk(rig.surveyFile()), 3);
 }
 
-TEST(SurveyEndToEnd, overAPseudoTerminal_threeStationsOnDiskThenStopped) {
+/// The program's own actions over the transport.
+RigOptions program(Transport transport) {
     RigOptions o;
-    o.transport = Transport::SerialPty;
-    o.speedUp = 10;
-    Rig rig(o);
-    ASSERT_TRUE(rig.open());
+    o.transport = transport;
+    o.programActions = true;
+    if (transport == Transport::SerialPty)
+        o.speedUp = 10;
+    return o;
+}
+
+TEST(SurveyEndToEnd, overAPseudoTerminal_threeStationsOnDiskThenStopped) {
+    Rig rig(program(Transport::SerialPty));
+    // A serial link does not tell whether modems are on it: the operator does.
+    rig.dialogs.answer(Autoconnectrs::_AskUserConnectionTitle, {plat::IDNO});
+    // The modem status request before the question reaches the tool as
+    // noise; from the tool's set-up on, every byte sent is a checked pair.
+    int probeNoise = -1;
+    rig.dialogs.onBox(Autoconnectrs::_AskUserConnectionTitle,
+                      [&] { probeNoise = rig.tool.complementErrors(); });
+    connect(rig, {Autoconnectrs::_AskUserConnectionTitle});
+    ASSERT_TRUE(rig.comm()->bIsSerial());
+    EXPECT_TRUE(rig.comm()->pGetState()->bIsDirect());
     surveyThreeStations(rig);
-    EXPECT_EQ(rig.tool.complementErrors(), 0);
+    EXPECT_EQ(rig.tool.complementErrors(), probeNoise);
 }
 
 TEST(SurveyEndToEnd, throughTheModemsOnUsb_threeStationsOnDiskThenStopped) {
-    RigOptions o;
-    o.transport = Transport::UsbThroughModems;
-    Rig rig(o);
-    ASSERT_TRUE(rig.open());
-    // The link learns that it runs through modems from their status.
-    rig.onToolThread([](ICommunicator* comm) { TModemCommunicator::bUpdateModemStatus(comm, nullptr); });
-    ASSERT_TRUE(rig.controller->pGetActiveConnection()->pGetState()->bIsModem());
+    Rig rig(program(Transport::UsbThroughModems));
+    connect(rig, {});
+    ASSERT_TRUE(rig.comm()->bIsD2XX());
+    EXPECT_TRUE(rig.comm()->pGetState()->bIsModem());
+    const auto statusRequests = [&] {
+        const std::string commands = rig.pair->commands();
+        return std::count(commands.begin(), commands.end(), 'S');
+    };
+    const auto connectRequests = statusRequests();
+    EXPECT_GE(connectRequests, 1) << "the connect checked the modems";
     surveyThreeStations(rig);
-    // Each measurement start read the modems' status again.
-    const std::string modemCommands = rig.pair->commands();
-    EXPECT_EQ(std::count(modemCommands.begin(), modemCommands.end(), 'S'), 4) << modemCommands;
+    EXPECT_EQ(statusRequests() - connectRequests, 3) << "each measurement start checked them again";
 }
 
 TEST(SurveyEndToEnd, unpluggedInAMeasurement_oneErrorStationsKeptAndConnectsAgain) {
-    RigOptions o;
-    o.transport = Transport::SerialPty;
-    o.speedUp = 10;
-    o.tool.measurementDelayMs = 3000; // real time: the line goes while the tool measures
-    Rig rig(o);
-    ASSERT_TRUE(rig.open());
+    Rig rig(program(Transport::SerialPty));
+    rig.dialogs.answer(Autoconnectrs::_AskUserConnectionTitle, {plat::IDNO});
+    connect(rig, {Autoconnectrs::_AskUserConnectionTitle});
     ASSERT_TRUE(rig.startSurvey()) << rig.windows->allLines();
-    auto c = rig.tool.config();
-    c.measurementDelayMs = 200;
-    rig.tool.setConfig(c);
     ASSERT_TRUE(rig.measure());
     ASSERT_TRUE(rig.measure());
     ASSERT_EQ(stationsOnDisk(rig.surveyFile()), 2);
 
+    auto c = rig.tool.config();
     c.measurementDelayMs = 600000;
     rig.tool.setConfig(c);
     const size_t shownBefore = rig.texts().size();
@@ -142,14 +174,27 @@ TEST(SurveyEndToEnd, unpluggedInAMeasurement_oneErrorStationsKeptAndConnectsAgai
     EXPECT_EQ(stationsOnDisk(rig.surveyFile()), 2) << "the stations taken are on disk";
     EXPECT_EQ(rig.data().iGetNSStationCount(), 2u);
 
-    // The tool is plugged in again (a new line) and the program connects.
-    rig.controller->pGetActiveConnection()->bClose();
-    rig.vStartPty();
+    // The tool is plugged in again (a new line) and the operator connects.
     c.measurementDelayMs = 200;
     rig.tool.setConfig(c);
-    ASSERT_TRUE(rig.open());
-    ASSERT_TRUE(rig.measure()) << "the survey goes on";
-    EXPECT_EQ(stationsOnDisk(rig.surveyFile()), 3);
+    rig.vStartPty();
+    ASSERT_TRUE(rig.autoConnect()) << rig.windows->allLines();
+    // Over a serial line the connect fetches the tool back to its terminal,
+    // which ends its survey; the program agrees and tells the operator.
+    EXPECT_TRUE(rig.tool.config().atTerminal);
+    EXPECT_TRUE(rig.qzTool().bIsNotSurveying());
+    EXPECT_TRUE(rig.windows->hasLine(std::string("W ") + Autoconnectrs::_SurveyEndedByConnect))
+        << rig.windows->allLines();
+    const std::string firstFile = rig.surveyFile();
+    EXPECT_EQ(stationsOnDisk(firstFile), 2);
+
+    // The operator surveys on under a new name.
+    ASSERT_TRUE(rig.settings().OptionSettings->bSetSurveyName("Rig Survey 2"));
+    ASSERT_TRUE(rig.startSurvey()) << rig.windows->allLines();
+    ASSERT_TRUE(rig.measure());
+    ASSERT_NE(rig.surveyFile(), firstFile);
+    EXPECT_EQ(stationsOnDisk(rig.surveyFile()), 3) << "the collected data goes on into the new survey's file";
+    EXPECT_EQ(stationsOnDisk(firstFile), 2) << "the first survey's file is kept as it was";
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #pragma once
-// Shared by the survey and measurement action tests and the survey end to
-// end tests: the whole controller with the real survey actions against the
-// simulated tool, over the fake USB driver (directly or through the
-// simulated modem pair) or over a pseudo-terminal with the real serial
-// transport. The link and tool-menu actions are recording ones, the long
-// progress window runs headless, the operator's answers are scripted, and
-// time runs on a sped-up clock shared by every thread. The test thread is
-// the GUI thread: its waits serve the hand-overs.
+// Shared by the survey and measurement action tests, the action factory
+// tests and the survey end to end tests: the whole controller with the real
+// survey actions against the simulated tool, over the fake USB driver
+// (directly or through the simulated modem pair) or over a pseudo-terminal
+// with the real serial transport. The link and tool-menu actions are
+// recording ones, or the program's own, which connect through the
+// auto-connect window. The windows run headless, the operator's answers
+// are scripted, and time runs on a sped-up clock shared by every thread.
+// The test thread is the GUI thread: its waits serve the hand-overs.
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,9 @@
 #include "DeviceLibrary/QZCommunicators/ToolThreadTestSupport.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
-#include "Platform/Dialogs.h"
+#include "Platform/Hardware/FakeDeviceMonitor.h"
 #include "Platform/Hardware/PortNames.h"
+#include "support/SimToolBench.h"
 #include "tools/sim/ModemPair.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/SimPackets.h"
@@ -75,33 +77,6 @@ public:
     actiontest::FakeFactory fakes;
 };
 
-/// Windows that run a long-progress operation without showing it, as its
-/// first activation would, and keep the lines it ended with.
-class HeadlessWindows : public toolthreadtest::QuietWindows {
-public:
-    int iShowLongProgress(TLongProgress& operation) override {
-        ++shown;
-        operation.FormActivate();
-        lines.clear();
-        for (const TLongProgressLine& line : operation.history())
-            lines.push_back(TLongProgress::sKindLetter(line.iKind) + line.sText);
-        lines.push_back(TLongProgress::sKindLetter(operation.stepKind()) + operation.stepText());
-        return operation.closeRequest();
-    }
-    bool hasLine(const std::string& line) const {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-    std::string allLines() const {
-        std::string out;
-        for (const std::string& l : lines)
-            out += l + "\n";
-        return out;
-    }
-
-    int shown = 0;                  ///< GUI thread
-    std::vector<std::string> lines; ///< kind letter + text, of the last run
-};
-
 enum class Transport {
     Usb,              ///< the fake USB driver, straight to the tool
     UsbThroughModems, ///< the fake USB driver, the modem pair, the tool
@@ -131,6 +106,9 @@ inline double angleDiffDeg(double a, double b) {
 
 struct RigOptions {
     Transport transport = Transport::Usb;
+    /// The program's own action factory, whose connect actions run the
+    /// auto-connect window (else the link and tool-menu actions record).
+    bool programActions = false;
     kvsim::ToolSimConfig tool = surveyTool();
     kvsim::ModemPairConfig modems{};
     int speedUp = 20;
@@ -145,7 +123,7 @@ struct Rig {
     explicit Rig(RigOptions o = {})
         : options(o), fast(o.speedUp), scopedClock(fast), tool(o.tool),
           trace(std::make_shared<actiontest::Trace>()), api(std::make_shared<plat::FakeFtdiApi>()),
-          windows(std::make_shared<HeadlessWindows>()) {
+          windows(std::make_shared<kvtest::HeadlessWindows>()) {
         linktest::ensureLogsStarted();
         plat::setDialogs(&dialogs);
         dialogs.setDefaultAnswer(plat::IDYES);
@@ -153,27 +131,33 @@ struct Rig {
         switch (o.transport) {
         case Transport::Usb:
             kvsim::attach(tool, *api);
+            api->addDevice("VRK 2DNSGyro", "GY1");
             break;
         case Transport::UsbThroughModems:
             pair = std::make_unique<kvsim::ModemPair>(tool, o.modems);
             kvsim::attach(*pair, *api);
+            api->addDevice("VRK Wireline Interface", "WL1");
             break;
         case Transport::SerialPty:
             vStartPty();
             connection->vUseSerial("COM" + std::to_string(PTY_PORT));
             break;
         }
-        if (o.transport != Transport::SerialPty)
-            api->addDevice("VRK 2DNSGyro", "GY1");
 
-        auto factoryOwned = std::make_unique<TestFactory>(windows, trace);
-        factory = factoryOwned.get();
         TToolThreadParts parts;
-        parts.actions = std::move(factoryOwned);
+        if (o.programActions) {
+            parts.actions = std::make_unique<TToolActionFactory>(windows);
+        } else {
+            auto factoryOwned = std::make_unique<TestFactory>(windows, trace);
+            factory = factoryOwned.get();
+            parts.actions = std::move(factoryOwned);
+        }
         parts.windows = windows;
         parts.connection = std::move(connection);
         parts.pollTimer = std::make_unique<plat::ManualTimer>();
-        parts.deviceMonitor = std::make_unique<plat::FakeDeviceMonitor>();
+        auto monitorOwned = std::make_unique<plat::FakeDeviceMonitor>();
+        monitor = monitorOwned.get();
+        parts.deviceMonitor = std::move(monitorOwned);
         controller = std::make_unique<toolthreadtest::TestController>(dir.path(), std::move(parts));
         progress = std::make_shared<plat::FakeListBox>(100000, 1);
         controller->progressView().vAddListBox("test", progress);
@@ -236,6 +220,23 @@ struct Rig {
     }
 
     bool open() { return controller->pGetActiveConnection()->bOpen(); }
+    /// Connects as the operator's connect command does: the program's
+    /// connect action (programActions) has this thread run the auto-connect
+    /// window, over the pseudo-terminal's port or else the USB link. True
+    /// when the window closed by itself (the tool connected and set up).
+    bool autoConnect() {
+        const bool serial = options.transport == Transport::SerialPty;
+        const std::string finished = serial ? "Finished serial auto-connect." : "Finished auto-connect.";
+        const int before = count(finished);
+        const size_t windowsBefore = windows->succeeded.size();
+        if (serial)
+            controller->vConnectSerial(PTY_PORT);
+        else
+            controller->vConnectD2XX();
+        EXPECT_TRUE(until([&] { return count(finished) > before; }));
+        EXPECT_TRUE(settled());
+        return windows->succeeded.size() == windowsBefore + 1 && windows->succeeded.back();
+    }
     /// Runs fn on the tool thread (as an action of its own) and waits for it.
     void onToolThread(const std::function<void(ICommunicator*)>& fn) {
         std::atomic<bool> ran{false};
@@ -250,9 +251,9 @@ struct Rig {
 
     /// Queues the survey start and waits for its end; true when the survey runs.
     bool startSurvey() {
-        const int before = windows->shown;
+        const int before = windows->progressShown;
         thread().vStartSurvey();
-        EXPECT_TRUE(until([&] { return windows->shown > before; }));
+        EXPECT_TRUE(until([&] { return windows->progressShown > before; }));
         EXPECT_TRUE(settled());
         return qzTool().bIsSurveyIdle();
     }
@@ -307,14 +308,15 @@ struct Rig {
     kvtest::FastClock fast;
     plat::ScopedClock scopedClock;
     kvtest::TempDir dir;
-    plat::ScriptedDialogs dialogs;
+    kvtest::OperatorDialogs dialogs;
     kvsim::ToolSim tool;
     std::unique_ptr<kvsim::ModemPair> pair;
     std::unique_ptr<kvsim::PtyHost> host;
     std::shared_ptr<actiontest::Trace> trace;
     std::shared_ptr<plat::FakeFtdiApi> api;
-    std::shared_ptr<HeadlessWindows> windows;
-    TestFactory* factory = nullptr; ///< owned by the tool thread
+    std::shared_ptr<kvtest::HeadlessWindows> windows;
+    TestFactory* factory = nullptr;             ///< owned by the tool thread; null with programActions
+    plat::FakeDeviceMonitor* monitor = nullptr; ///< owned by the tool thread
     std::shared_ptr<plat::FakeListBox> progress;
     std::unique_ptr<toolthreadtest::TestController> controller;
 };
