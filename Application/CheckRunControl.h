@@ -22,4 +22,8 @@ public:
     virtual bool bIsRunning() const = 0;
     /// Called whenever a run has ended and its outputs are written.
     virtual void vSetOnEnded(std::function<void()> onEnded) = 0;
+    /// For a window going away during a run: asks for the stop and waits,
+    /// bounded and serving events and hand-overs, until the run has ended;
+    /// true when it has.
+    virtual bool bStopAndWait() = 0;
 };

@@ -6,8 +6,6 @@
 #include <QListWidget>
 #include <algorithm>
 #include <exception>
-#include <optional>
-#include <type_traits>
 #include <utility>
 
 #include "Application/CalRig/CalRigCommand.h"
@@ -32,19 +30,6 @@ const char* const RESULTS_TITLES[TKolvexPresenter::RESULTS_COLUMNS] = {
 
 std::string sText(const QLineEdit* edit) {
     return edit ? edit->text().toStdString() : std::string();
-}
-
-/// Runs fn on the GUI thread (inline when already there) and hands back
-/// its result; its exception passes on to the caller.
-template <class Fn> auto onGui(Fn fn) -> decltype(fn()) {
-    using R = decltype(fn());
-    if constexpr (std::is_void_v<R>) {
-        plat::GuiDispatcher::instance().invokeBlocking(fn);
-    } else {
-        std::optional<R> result;
-        plat::GuiDispatcher::instance().invokeBlocking([&] { result.emplace(fn()); });
-        return std::move(*result);
-    }
 }
 
 } // namespace
@@ -138,7 +123,7 @@ void TKolvexPresenter::vLoadDirections(const plat::IniFile& ini) {
 }
 
 void TKolvexPresenter::vSaveCheckFile(const std::string& path) {
-    const std::string text = onGui([this] { return m_directions->sGetCheckFileText(); });
+    const std::string text = plat::invokeOnGui([this] { return m_directions->sGetCheckFileText(); });
     TKolvexDirections::vWriteCheckFileText(path, text);
 }
 
@@ -242,22 +227,31 @@ void TKolvexPresenter::vIncludeStation(int32_t timestamp) {
 // --- The collection worker -----------------------------------------------------------
 
 bool TKolvexPresenter::bIsCurrentDirectionComplete() {
-    return onGui([this] { return m_directions->bIsComplete(sGetSelectedName()); });
+    return plat::invokeOnGui([this] { return m_directions->bIsComplete(sGetSelectedName()); });
 }
 
 void TKolvexPresenter::vAddLastStation() {
-    onGui([this] { m_directions->vAddLastStation(sGetSelectedName()); });
+    plat::invokeOnGui([this] { m_directions->vAddLastStation(sGetSelectedName()); });
     vRefresh();
 }
 
+bool TKolvexPresenter::bAddNewStation(int32_t newerThan) {
+    const bool added = plat::invokeOnGui(
+        [this, newerThan] { return m_directions->bAddNewStation(sGetSelectedName(), newerThan); });
+    if (added)
+        vRefresh();
+    return added;
+}
+
 std::unique_ptr<TCalRigCommand> TKolvexPresenter::GetRigCommand(const std::string& name) {
-    const TKolvexDirection direction = onGui([this, &name] { return m_directions->GetDirection(name); });
+    const TKolvexDirection direction =
+        plat::invokeOnGui([this, &name] { return m_directions->GetDirection(name); });
     return std::make_unique<TCalRigCommand>(direction.iGetCount(), direction.dGetAzimuth(),
                                             direction.dGetInclination(), direction.dGetToolFace());
 }
 
 std::string TKolvexPresenter::sGetStationUsage() {
-    const auto [included, total] = onGui([this] { return m_directions->GetStationUsage(); });
+    const auto [included, total] = plat::invokeOnGui([this] { return m_directions->GetStationUsage(); });
     if (total == 0)
         return "No data.";
     return plat::intToStr(included) + " / " + plat::intToStr(total) + " stations used";

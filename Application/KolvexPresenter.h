@@ -112,6 +112,10 @@ public:
     /// Includes the newest station in the current direction, then refreshes;
     /// the model's error for a station without valid data passes on.
     void vAddLastStation();
+    /// Includes the newest station in the current direction when it is newer
+    /// than the given time and in no direction yet, then refreshes; false
+    /// when there is no such station (TKolvexDirections::bAddNewStation).
+    bool bAddNewStation(int32_t newerThan);
     /// The rig target of the direction; plat::EResNotFound when absent.
     std::unique_ptr<TCalRigCommand> GetRigCommand(const std::string& name);
     /// "No data." without stations, else "<used> / <stations> stations used".

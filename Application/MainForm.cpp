@@ -31,12 +31,10 @@
 #include <cmath>
 #include <exception>
 
+#include "Application/CheckCommands.h"
 #include "Application/CheckRunControl.h"
 #include "Application/Forms/AllStationsForm.h"
-#include "Application/Forms/ManualCalRig.h"
 #include "Application/KolvexPresenter.h"
-#include "Application/ReportGenerator.h"
-#include "Application/Results.h"
 #include "Application/Settings/KolvexSettings.h"
 #include "Application/Settings/SettingsPresenter.h"
 #include "Application/Settings/StickyKolvexSettings.h"
@@ -52,11 +50,7 @@
 #include "DeviceLibrary/Presenters/QZPresenter.h"
 #include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
 #include "DeviceLibrary/Support/FileNames.h"
-#include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/Support/ProgressView.h"
-#include "DeviceLibrary/Support/SaveCursor.h"
-#include "DeviceLibrary/Support/UserResponse.h"
-#include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Clock.h"
 #include "Platform/DateTime.h"
@@ -161,6 +155,7 @@ TMain::TMain(TMainParts parts, QWidget* parent) : QMainWindow(parent) {
     m_rigPresenter = std::make_unique<TCalRigPresenter>(m_controller->progressView());
     m_kolvexSettings = std::make_unique<TKolvexSettings>(*m_rigPresenter, *m_checkPresenter);
     m_checkPresenter->vSetThresholds(&m_kolvexSettings->GetThresholds());
+    m_commands = std::make_unique<TCheckCommands>(*this);
 
     vBindControls();
 
@@ -498,6 +493,12 @@ TAllStations& TMain::allStations() const {
 TMain::~TMain() {
     qApp->removeEventFilter(this);
     UpdateViewLabelsTimer->stop();
+    // A run still going (the program ends without a close) stops after the
+    // measurement under way and writes its outputs; its worker is gone
+    // before the tool thread it uses.
+    if (m_checkRun && m_checkRun->bIsRunning())
+        m_checkRun->bStopAndWait();
+    m_checkRun.reset();
     try {
         m_kolvexSettings->vSave(m_workingFolder);
     } catch (const std::exception& e) {
@@ -513,7 +514,7 @@ TMain::~TMain() {
     m_controller->vShutdown();
     m_controller->vSetMainWindow(nullptr);
     // What reads the controller's objects goes before them.
-    m_checkRun.reset();
+    m_commands.reset();
     delete m_allStations.data();
     m_kolvexSettings.reset();
     m_rigPresenter.reset();
@@ -566,7 +567,7 @@ void TMain::FormShow() {
     m_controller->vSetMainWindow(this);
     const std::string first = m_controller->commandLine().sGetParameter(0);
     if (!m_commandLineFileOpened && !first.empty() && plat::fileExists(first)) {
-        if (bLoadCheckFile(first)) {
+        if (m_commands->bLoadCheckFile(first)) {
             m_checkPresenter->vRefresh();
             vRefreshView();
             m_commandLineFileOpened = true;
@@ -722,22 +723,10 @@ void TMain::dropEvent(QDropEvent* event) {
 
 void TMain::vLoadDroppedFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        if (!bLoadCheckFile(path))
+        if (!m_commands->bLoadCheckFile(path))
             continue;
         m_checkPresenter->vRefresh();
         vRefreshView();
-    }
-}
-
-bool TMain::bLoadCheckFile(const std::string& path) {
-    try {
-        m_checkPresenter->vLoadCheckFile(path);
-        return true;
-    } catch (const std::exception& e) {
-        const std::string text = "Data not loaded from " + path + ": " + e.what();
-        vLogError(text, __LINE__);
-        vShowStatus(text);
-        return false;
     }
 }
 
@@ -834,112 +823,52 @@ void TMain::vRunEnded() {
         QTimer::singleShot(0, this, [this] { close(); });
 }
 
-std::string TMain::sGetRawExportPath(const std::string& checkFilePath, const char* ending) {
-    return plat::path::combine(plat::path::extractFilePath(checkFilePath),
-                               plat::path::changeFileExt(plat::path::extractFileName(checkFilePath), "") +
-                                   ending);
+const TKolvexThresholds& TMain::thresholds() {
+    return m_kolvexSettings->GetThresholds();
 }
 
+void TMain::vRefreshAllStations() {
+    if (m_allStations)
+        m_allStations->vRefresh();
+}
+
+// The data commands are the check commands'; a failure is logged and shown
+// in a box, and the window goes on.
+
 void TMain::ExportDataActionExecute() {
-    vGuarded("Raw data not exported", [this] {
-        TSaveCursor busy(plat::crHourGlass);
-        const std::string checkFile =
-            m_controller->settingsManager().OptionSettings->sGetSurveyFilePathExt(".qzcal");
-        const std::string packetsPath = sGetRawExportPath(checkFile, PACKETS_ENDING);
-        const std::string processedPath = sGetRawExportPath(checkFile, PROCESSED_ENDING);
-        std::vector<std::string> packets;
-        std::vector<std::string> processed{PROCESSED_HEADER};
-        {
-            const TCollectedData& data = m_controller->collectedData();
-            TMXLock lock(data.GetDataMutex());
-            data.vExportPackets(packets);
-            data.vExportProcessed(processed);
-        }
-        if (!plat::saveLines(packetsPath, packets))
-            throw plat::EInOutError("Cannot write " + packetsPath);
-        if (!plat::saveLines(processedPath, processed))
-            throw plat::EInOutError("Cannot write " + processedPath);
-        plat::dialogs().messageBox("Results exported to:\r\n" + processedPath +
-                                       "\r\n\r\nPackets exported to:\r\n" + packetsPath,
-                                   messageCaption(), plat::MB_OK);
-    });
+    vGuarded("Raw data not exported", [this] { m_commands->ExportDataActionExecute(); });
 }
 
 void TMain::LoadDirDataButtonClick() {
-    TUserResponse response;
-    if (!response.bGetOpenFileName(CHECK_FILE_TITLE, CHECK_FILE_FILTER))
-        return;
-    const std::string path = response.sFileName;
-    try {
-        m_checkPresenter->vLoadCheckFile(path);
-    } catch (const std::exception& e) {
-        vLogError("Data not loaded from " + path + ": " + e.what(), __LINE__);
-        plat::dialogs().messageBox("Data not loaded from\r\n\r\n" + path + "\r\n\r\n" + e.what(),
-                                   messageCaption(), plat::MB_OK | plat::MB_ICONERROR);
-        return;
-    }
-    m_checkPresenter->vRefresh();
-    vRefreshView();
-    plat::dialogs().messageBox("Data loaded from\r\n\r\n" + path, messageCaption(), plat::MB_OK);
+    vGuarded("Data not loaded", [this] { m_commands->LoadDirDataButtonClick(); });
 }
 
 void TMain::SaveDataItemClick() {
-    TUserResponse response;
-    if (!response.bGetSaveFileName(CHECK_FILE_TITLE, CHECK_FILE_FILTER, "*.qzcal"))
-        return;
-    const std::string path = response.sFileName;
-    vGuarded("Data not saved", [&] {
-        m_checkPresenter->vSaveCheckFile(path);
-        plat::dialogs().messageBox("Data saved to\r\n\r\n" + path, messageCaption(), plat::MB_OK);
-    });
+    vGuarded("Data not saved", [this] { m_commands->SaveDataItemClick(); });
 }
 
 void TMain::DirectionsLoadActionExecute() {
-    TUserResponse response;
-    if (!response.bGetOpenFileName(DIRECTIONS_TITLE, DIRECTIONS_FILTER))
-        return;
-    vGuarded("Directions not loaded", [&] {
-        m_checkPresenter->vLoadCheckFile(response.sFileName);
-        m_checkPresenter->vRefresh();
-    });
+    vGuarded("Directions not loaded", [this] { m_commands->DirectionsLoadActionExecute(); });
 }
 
 void TMain::DirectionsSaveActionExecute() {
-    TUserResponse response;
-    if (!response.bGetSaveFileName(DIRECTIONS_TITLE, DIRECTIONS_FILTER, "*.caldir"))
-        return;
-    vGuarded("Directions not saved", [&] { m_checkPresenter->vSaveCheckFile(response.sFileName); });
+    vGuarded("Directions not saved", [this] { m_commands->DirectionsSaveActionExecute(); });
 }
 
 void TMain::DirectionsLoadCsvActionExecute() {
-    TUserResponse response;
-    if (!response.bGetOpenFileName(DIRECTIONS_TITLE, DIRECTIONS_CSV_FILTER))
-        return;
-    vGuarded("Directions not read", [&] { m_checkPresenter->vLoadCsvDirections(response.sFileName); });
+    vGuarded("Directions not read", [this] { m_commands->DirectionsLoadCsvActionExecute(); });
 }
 
 void TMain::UpdateDirBtnClick() {
-    m_checkPresenter->vApplyEdits();
+    vGuarded("Direction not updated", [this] { m_commands->UpdateDirBtnClick(); });
 }
 
 void TMain::ResultsButtonClick() {
-    TReportGenerator generator(*m_checkPresenter, *m_controller->settingsManager().DisplaySettings,
-                               m_controller->tool(), m_kolvexSettings->GetThresholds());
-    TResults window(this, generator);
-    window.exec();
+    vGuarded("Results not shown", [this] { m_commands->ResultsButtonClick(); });
 }
 
 void TMain::ManualCalRigButtonClick() {
-    if (!m_rigPresenter->bConnected()) {
-        vShowStatus(CONNECT_RIG_FIRST_TEXT);
-        return;
-    }
-    TManualCalRigLink link;
-    link.host = m_rigPresenter->sGetHost();
-    link.port = m_rigPresenter->iGetPort();
-    link.timings = m_rigPresenter->timings();
-    TManualCalRig window(this, link);
-    window.exec();
+    vGuarded("Manual control not opened", [this] { m_commands->ManualCalRigButtonClick(); });
 }
 
 void TMain::vGuarded(const char* what, const std::function<void()>& work) {

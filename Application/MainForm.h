@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "Application/CheckWindow.h"
 #include "Application/CommandLine.h"
 #include "Application/MainPresenter.h"
 
@@ -48,6 +49,7 @@ class QToolButton;
 class QWidget;
 class TAllStations;
 class TCalRigPresenter;
+class TCheckCommands;
 class TKolvexPresenter;
 class TKolvexSettings;
 class TMain;
@@ -79,7 +81,7 @@ struct TMainParts {
     std::function<std::unique_ptr<ICheckRun>(TMain& mainWindow)> checkRun;
 };
 
-class TMain : public QMainWindow, public IMainView {
+class TMain : public QMainWindow, public IMainView, public ICheckWindow {
 public:
     static constexpr const char* SOURCE = "MainForm";
     static constexpr const char* CAPTION = "Vur Are Dade";
@@ -90,17 +92,6 @@ public:
     static constexpr const char* CLOSE_AFTER_RUN_TEXT =
         "The window closes when the current measurement has completed and the results are written.";
     static constexpr const char* RUN_NOT_AVAILABLE_TEXT = "Running measurements is not available.";
-    static constexpr const char* CONNECT_RIG_FIRST_TEXT =
-        "Connect to CalRig before accessing manual control.";
-    static constexpr const char* CHECK_FILE_TITLE = "QZ Cal Data";
-    static constexpr const char* CHECK_FILE_FILTER = "QZ Kolvex (*.qzcal)|*.qzcal";
-    static constexpr const char* DIRECTIONS_TITLE = "Cal Directions";
-    static constexpr const char* DIRECTIONS_FILTER = "CalDirections (*.caldir)|*.caldir";
-    static constexpr const char* DIRECTIONS_CSV_FILTER = "Directions Csv (*.csv)|*.csv";
-    static constexpr const char* PACKETS_ENDING = "-Packets.txt";
-    static constexpr const char* PROCESSED_ENDING = "-Processed.csv";
-    static constexpr const char* PROCESSED_HEADER =
-        "Timestamp,Azimuth,Inclination,Grav TF,Gyro TF,Quality,Type";
     static constexpr const char* SHOW_RIG_KEY = "ShowCalRigSetup";
     static constexpr int REFRESH_MS = 1000;
     static constexpr int STATUS_PANELS = 5;
@@ -156,14 +147,17 @@ public:
 
     /// The measurement panel's colour at a measurement progress (0x00BBGGRR).
     static uint32_t MeasurementProgressColour(double progress);
-    /// A raw export beside the check data file: its folder, its name without
-    /// extension, then the ending.
-    static std::string sGetRawExportPath(const std::string& checkFilePath, const char* ending);
 
-    // --- Reached by the check run and the tests ----------------------------
-    TMainPresenter& controller() const { return *m_controller; }
-    TKolvexPresenter& checkPresenter() const { return *m_checkPresenter; }
-    TCalRigPresenter& rigPresenter() const { return *m_rigPresenter; }
+    // --- ICheckWindow: what the check run and the data commands use ---------
+    TMainPresenter& controller() override { return *m_controller; }
+    TKolvexPresenter& checkPresenter() override { return *m_checkPresenter; }
+    TCalRigPresenter& rigPresenter() override { return *m_rigPresenter; }
+    const TKolvexThresholds& thresholds() override;
+    QListWidget* directionsList() override { return DirectionsListBox; }
+    QWidget* dialogParent() override { return this; }
+    void vRefreshAllStations() override;
+
+    // --- Reached by the tests -------------------------------------------------
     TKolvexSettings& kolvexSettings() const { return *m_kolvexSettings; }
     TWirelineActionsPresenter& wirelinePresenter() const { return *m_wirelinePresenter; }
     TAllStations& allStations() const;
@@ -264,9 +258,6 @@ private:
     /// meanwhile happens.
     void vRunEnded();
     void vSetAdvancedActionsShown(bool shown);
-    /// Loads one check data file; false, with the reason shown and logged,
-    /// when it cannot be read.
-    bool bLoadCheckFile(const std::string& path);
     void vGuarded(const char* what, const std::function<void()>& work);
     void vLogError(const std::string& text, int line);
 
@@ -278,6 +269,7 @@ private:
     std::unique_ptr<TKolvexPresenter> m_checkPresenter;
     std::unique_ptr<TCalRigPresenter> m_rigPresenter;
     std::unique_ptr<TKolvexSettings> m_kolvexSettings;
+    std::unique_ptr<TCheckCommands> m_commands;
     QPointer<TAllStations> m_allStations;
     std::unique_ptr<ICheckRun> m_checkRun;
     bool m_closeAfterRun = false;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Application/CheckRun.h"
 #include "Application/CommandLine.h"
 #include "Application/MainForm.h"
 #include "DeviceLibrary/Actions/ToolActionFactoryImpl.h"
@@ -113,6 +114,7 @@ int run(int argc, char** argv) {
         TMainParts parts;
         parts.commandLine = TCommandLine(std::move(parameters));
         parts.toolParts = programToolParts;
+        parts.checkRun = [](TMain& mainWindow) { return std::make_unique<TCheckRun>(mainWindow); };
         TMain window(std::move(parts));
         window.show();
         if (smoke)

@@ -10,7 +10,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 namespace plat {
 
@@ -60,5 +63,17 @@ private:
     std::function<void()> m_wake;
     std::function<void()> m_pump;
 };
+
+/// invokeBlocking that hands back fn's result.
+template <class Fn> auto invokeOnGui(Fn fn) -> decltype(fn()) {
+    using R = decltype(fn());
+    if constexpr (std::is_void_v<R>) {
+        GuiDispatcher::instance().invokeBlocking(fn);
+    } else {
+        std::optional<R> result;
+        GuiDispatcher::instance().invokeBlocking([&] { result.emplace(fn()); });
+        return std::move(*result);
+    }
+}
 
 } // namespace plat

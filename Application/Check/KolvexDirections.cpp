@@ -177,6 +177,33 @@ void TKolvexDirections::vAddLastStation(const std::string& name) {
     vIncludeStation(name, newest.iGetTimestamp());
 }
 
+bool TKolvexDirections::bAddNewStation(const std::string& name, int32_t newerThan) {
+    TNSStation newest;
+    {
+        TMXLock lock(m_collectedData.GetDataMutex());
+        if (m_collectedData.iGetNSStationCount() == 0)
+            return false;
+        newest = m_collectedData.GetLastNSStation();
+    }
+    if (newest.iGetTimestamp() <= newerThan)
+        return false;
+    const std::string number = plat::intToStr(newest.iGetStationNumber());
+    if (!newest.bIsDataValid())
+        throw plat::Exception("No valid data collected for #" + number);
+    const std::string holder = sFindDirectionOf(newest.iGetTimestamp());
+    if (!holder.empty())
+        throw plat::Exception("Station #" + number + " is already included in direction " + holder);
+    vIncludeStation(name, newest.iGetTimestamp());
+    return true;
+}
+
+std::string TKolvexDirections::sFindDirectionOf(int32_t timestamp) const {
+    for (const auto& [name, direction] : m_directions)
+        if (direction.bIsIncluded(timestamp))
+            return name;
+    return {};
+}
+
 bool TKolvexDirections::bIsComplete(const std::string& name) const {
     auto it = m_directions.find(name);
     return it == m_directions.end() || it->second.bIsComplete();

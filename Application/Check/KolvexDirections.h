@@ -101,6 +101,16 @@ public:
     /// data raises plat::Exception "No valid data collected for #<number>"
     /// and nothing is included, even when older stations are valid.
     void vAddLastStation(const std::string& name);
+    /// Includes the newest station of the collected data in the direction
+    /// only when its time is after `newerThan` (the newest time before the
+    /// shot) and no direction includes it yet; false, and nothing changes,
+    /// when there is no such newer station. A newest station without valid
+    /// data raises as vAddLastStation; one that a direction already includes
+    /// raises plat::Exception naming that direction.
+    bool bAddNewStation(const std::string& name, int32_t newerThan);
+    /// The first direction (in map order) that includes the station; empty
+    /// when none does.
+    std::string sFindDirectionOf(int32_t timestamp) const;
     /// The direction has its shots; true for a name no direction has.
     bool bIsComplete(const std::string& name) const;
     /// Appends every name in map order.

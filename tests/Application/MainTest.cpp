@@ -5,7 +5,8 @@
 // dropped files, Load Data reporting why a file did not load, the keyboard
 // and double-click toggles, the one-second refresh with the first-connection
 // defaults, and the check run driven by "Run Measurements" (a close during
-// a run waits for the run to finish).
+// a run waits for the run to finish; a window freed during a run ends the
+// run before the tool thread goes).
 #include <gtest/gtest.h>
 
 #include <QDragEnterEvent>
@@ -30,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "Application/CheckCommands.h"
 #include "Application/CheckRunControl.h"
 #include "Application/Forms/AllStationsForm.h"
 #include "Application/Forms/ExpertSettings.h"
@@ -407,12 +409,19 @@ public:
     void vRequestStop() override { stopAsked = true; }
     bool bIsRunning() const override { return running; }
     void vSetOnEnded(std::function<void()> onEnded) override { m_onEnded = std::move(onEnded); }
+    bool bStopAndWait() override {
+        vRequestStop();
+        vPoll();
+        return !running;
+    }
 
     int runs = 0;
     bool running = false;
     bool stopAsked = false;
     bool finished = false;
     bool windowOpenAtFinish = false;
+    /// Called when the run finishes (after the current measurement).
+    std::function<void()> onFinish;
 
 private:
     void vPoll() {
@@ -422,6 +431,8 @@ private:
         // The current measurement completes and the outputs are written.
         windowOpenAtFinish = m_window.isVisible();
         finished = true;
+        if (onFinish)
+            onFinish();
         running = false;
         if (m_onEnded)
             m_onEnded();
@@ -496,6 +507,23 @@ TEST(MainTest, closingDuringARunStopsItAfterTheCurrentMeasurementAndClosesWhenIt
     EXPECT_FALSE(w.UpdateViewLabelsTimer->isActive());
 }
 
+TEST(MainTest, aWindowFreedDuringARunEndsTheRunBeforeTheToolThreadGoes) {
+    RunRig rig;
+    TMain& w = *rig.window;
+    bool ended = false;
+    bool toolThreadThere = false;
+    rig.run->onFinish = [&] {
+        ended = true;
+        toolThreadThere = w.controller().pGetToolThread() != nullptr;
+    };
+    w.MeasurementsButtonClick();
+    ASSERT_TRUE(w.bIsRunning());
+    rig.controller().tool().vStopSurvey();
+    rig.window.reset(); // the program ends without a close
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(toolThreadThere) << "the run ended while the tool thread was still there";
+}
+
 TEST(MainTest, exportRawDataWritesThePacketAndProcessedFilesBesideTheCheckDataFile) {
     ScopedDialogs boxes;
     MainRig rig;
@@ -510,13 +538,13 @@ TEST(MainTest, exportRawDataWritesThePacketAndProcessedFilesBesideTheCheckDataFi
     const std::string processed = rig.dir.file("Check 9-Processed.csv");
     ASSERT_TRUE(plat::fileExists(packets));
     const std::string text = kvtest::readAll(processed);
-    EXPECT_EQ(text.rfind(std::string(TMain::PROCESSED_HEADER) + "\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(std::string(TCheckCommands::PROCESSED_HEADER) + "\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("North-Seeking"), std::string::npos) << text;
     const auto shown = boxes.dialogs.shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text,
               "Results exported to:\r\n" + processed + "\r\n\r\nPackets exported to:\r\n" + packets);
-    EXPECT_EQ(TMain::sGetRawExportPath("/d/x.y/name.qzcal", "-P.txt"), "/d/x.y/name-P.txt");
+    EXPECT_EQ(TCheckCommands::sGetPacketsPath("/d/x.y/name.qzcal"), "/d/x.y/name-Packets.txt");
 }
 
 TEST(MainTest, withoutACheckRunTheButtonsSaySoAndViewAllStationsShowsTheWindow) {
@@ -529,7 +557,7 @@ TEST(MainTest, withoutACheckRunTheButtonsSaySoAndViewAllStationsShowsTheWindow) 
     EXPECT_TRUE(rig.window->allStations().isVisible());
     EXPECT_FALSE(rig.window->allStations().isModal());
     rig.window->ManualCalRigButtonClick();
-    EXPECT_TRUE(rig.shown(TMain::CONNECT_RIG_FIRST_TEXT));
+    EXPECT_TRUE(rig.shown(TCheckCommands::CONNECT_RIG_FIRST));
 }
 
 } // namespace

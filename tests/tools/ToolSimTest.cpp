@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -82,6 +85,51 @@ TEST(ToolSimTest, faultCountRunsOut) {
     EXPECT_NE(out.bytes.substr(0, 20), std::string(good.begin(), good.end()));
     EXPECT_EQ(out.bytes.substr(20), std::string(good.begin(), good.end()));
     EXPECT_EQ(tool.currentFault(), kvsim::Fault::None);
+}
+
+TEST(ToolSimTest, measurementsPointWhereTheSourceSays_andDriftOnlyAtTheirAzimuth) {
+    constexpr double kDeg = M_PI / 180;
+    kvsim::ToolSimConfig config;
+    config.expectsComplement = false;
+    config.sendProcessed = true;
+    config.measurementDelayMs = 0;
+    std::optional<double> pointing; // degrees; none: the source has no answer
+    config.orientationSource = [&]() -> std::optional<kvsim::ToolOrientation> {
+        if (!pointing)
+            return std::nullopt;
+        return kvsim::ToolOrientation{*pointing * kDeg, 60 * kDeg, 30 * kDeg};
+    };
+    config.driftAzimuth = 90 * kDeg;
+    config.driftPerShot = 2 * kDeg;
+    kvsim::ToolSim tool(config);
+    Captured out;
+    out.attach(tool);
+
+    struct Row {
+        const char* name;
+        std::optional<double> pointing;
+        double read; ///< the processed azimuth, degrees
+    };
+    const Row rows[] = {
+        {"away from the drift", 10, 10},
+        {"first shot at the drift", 90, 92},
+        {"away again", 10, 10},
+        {"second shot, within half a degree", 90.4, 94.4},
+        {"no answer keeps where it was", std::nullopt, 96.4},
+        {"elsewhere", 200, 200},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        pointing = row.pointing;
+        tool.receive("1n");
+        const std::vector<uint8_t> processed = tool.lastPacket('U');
+        ASSERT_GE(processed.size(), 16u);
+        float azimuth = 0;
+        std::memcpy(&azimuth, processed.data() + 12, sizeof azimuth);
+        EXPECT_NEAR(std::remainder(azimuth / kDeg - row.read, 360.0), 0, 1e-3) << azimuth / kDeg;
+        EXPECT_NEAR(tool.config().orientation.azimuth / kDeg, row.pointing.value_or(90.4), 1e-9)
+            << "the other packets follow where the tool points, without the drift";
+    }
 }
 
 TEST(ToolSimTest, answersOverTheFakeD2XXDriver) {

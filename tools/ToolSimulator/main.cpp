@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "Platform/Text.h"
 #include "tools/sim/ModemPair.h"
+#include "tools/sim/Rig/RigProbe.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/ToolSim.h"
 
@@ -49,7 +51,13 @@ void usage() {
         "  --tool-unpowered                                 the downhole modem does not power the tool yet\n"
         "  --power-on powers|noeffect|reset                 what the modems' power-on does (default powers)\n"
         "  --flags HEX                                      the system flag word, active-low (default "
-        "FFFFFFFF)\n");
+        "FFFFFFFF)\n"
+        "  --rig HOST:PORT                                  each measurement points where the simulated rig\n"
+        "                                                   has turned the tool (azimuth, dip + 90, tool "
+        "face)\n"
+        "  --drift DEG --drift-at AZ                        the n-th measurement at azimuth AZ (default 0) "
+        "reads\n"
+        "                                                   n * DEG further on\n");
 }
 
 bool number(const char* text, double& out) {
@@ -67,6 +75,7 @@ int main(int argc, char** argv) {
     int faultCount = 0;
     bool modems = false;
     kvsim::ModemPairConfig modemConfig;
+    std::string rigAddress;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -87,6 +96,12 @@ int main(int argc, char** argv) {
             angle(config.orientation.toolFace);
         else if (a == "--latitude")
             angle(config.latitude);
+        else if (a == "--drift")
+            angle(config.driftPerShot);
+        else if (a == "--drift-at")
+            angle(config.driftAzimuth);
+        else if (a == "--rig" && v)
+            rigAddress = v, ++i;
         else if (a == "--gyro-version" && number(v, d))
             config.gyroVersion = static_cast<int>(d), ++i;
         else if (a == "--delay" && number(v, d))
@@ -186,6 +201,31 @@ int main(int argc, char** argv) {
             usage();
             return a == "--help" || a == "-h" ? 0 : 2;
         }
+    }
+
+    if (!rigAddress.empty()) {
+        const size_t colon = rigAddress.rfind(':');
+        int64_t port = 0;
+        if (colon == std::string::npos || !plat::tryStrToInt64(rigAddress.substr(colon + 1), port) ||
+            port <= 0 || port > 65535) {
+            usage();
+            return 2;
+        }
+        auto probe =
+            std::make_shared<kvsim::RigProbe>(rigAddress.substr(0, colon), static_cast<uint16_t>(port));
+        config.orientationSource = [probe]() -> std::optional<kvsim::ToolOrientation> {
+            const auto axes = probe->positions();
+            if (!axes) {
+                std::fprintf(stderr, "rig position not read (%s): the orientation stays\n",
+                             probe->error().c_str());
+                return std::nullopt;
+            }
+            const double deg = M_PI / 180;
+            std::fprintf(stderr, "rig at azimuth %.2f, dip %.2f, tool face %.2f\n", (*axes)[0], (*axes)[1],
+                         (*axes)[2]);
+            // The rig's dip axis counts from the horizontal.
+            return kvsim::ToolOrientation{(*axes)[0] * deg, ((*axes)[1] + 90) * deg, (*axes)[2] * deg};
+        };
     }
 
     // The digest reports the checksum of the calibration the tool holds, as

@@ -176,13 +176,27 @@ void ToolSim::sendPacket(std::vector<uint8_t> packet, bool hexText, uint32_t del
 }
 
 std::vector<uint8_t> ToolSim::gyroDataPacket() {
-    return gyroDataPacket(config().measurementCount, toolClock());
+    const ToolSimConfig c = config();
+    return gyroDataPacket(c.measurementCount, toolClock(), c.orientation);
 }
 
-std::vector<uint8_t> ToolSim::gyroDataPacket(uint16_t number, uint32_t timeStamp) {
+std::vector<uint8_t> ToolSim::gyroDataPacket(uint16_t number, uint32_t timeStamp,
+                                             const ToolOrientation& orientation) {
     const ToolSimConfig c = config();
-    const RawReadings readings = simulate(truthCalibration(), c.latitude, c.orientation, c.scheme);
+    const RawReadings readings = simulate(truthCalibration(), c.latitude, orientation, c.scheme);
     return gyroPacket(readings, c.gyroVersion, c.gyroLetter, number, timeStamp);
+}
+
+ToolOrientation ToolSim::measuredOrientation(const ToolSimConfig& c) {
+    ToolOrientation measured = c.orientation;
+    if (c.driftPerShot == 0)
+        return measured;
+    constexpr double kNear = 0.5 * M_PI / 180;
+    if (std::abs(std::remainder(c.orientation.azimuth - c.driftAzimuth, 2 * M_PI)) > kNear)
+        return measured;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    measured.azimuth += ++m_driftShots * c.driftPerShot;
+    return measured;
 }
 
 void ToolSim::receive(const std::string& bytes) {
@@ -305,20 +319,24 @@ void ToolSim::registerDefaults() {
     m_table[{1, 'A'}] = accel;
     auto measure = [status](ToolSim& t) {
         ToolSimConfig c = t.config();
+        if (c.orientationSource)
+            if (const std::optional<ToolOrientation> now = c.orientationSource())
+                c.orientation = *now;
         c.atTerminal = false;
         t.setConfig(c);
         status(t);
         c.measurementCount++;
         t.setConfig(c);
+        const ToolOrientation measured = t.measuredOrientation(c);
         // Stamped when the measurement ends.
         const uint32_t time = t.toolClock() + c.measurementDelayMs / 1000;
         {
             std::lock_guard<std::recursive_mutex> lock(t.m_mutex);
-            t.m_measurementTimes[c.measurementCount] = time;
+            t.m_measurements[c.measurementCount] = {time, measured};
         }
-        t.sendPacket(t.gyroDataPacket(c.measurementCount, time), false, c.measurementDelayMs);
+        t.sendPacket(t.gyroDataPacket(c.measurementCount, time, measured), false, c.measurementDelayMs);
         if (c.sendProcessed) {
-            const ExpectedSolution e = expectedSolution(c.latitude, c.orientation);
+            const ExpectedSolution e = expectedSolution(c.latitude, measured);
             t.sendPacket(
                 processedDataPacket(time, e.azimuth, e.inclination, e.gravityToolFace, e.gyroToolFace, 0),
                 false, c.measurementDelayMs);

@@ -18,7 +18,10 @@
 //   1 'm' 'n' 'o' 't'      measurement: status packet now, gyro data after the
 //                          measurement delay (binary, version 5 unless set,
 //                          stamped by the tool's clock), then the processed
-//                          result of the orientation when sendProcessed
+//                          result of the orientation when sendProcessed; the
+//                          orientation is first asked of orientationSource,
+//                          and an azimuth drift may be added to what is
+//                          measured
 //   2 '[' / 2 ']'          one's-complement reception on / off, answered ">]"
 //                          at the terminal
 //   0 'r'                  back to the terminal: the main prompt ">\r\n[000]"
@@ -129,6 +132,15 @@ struct ToolSimConfig {
     // The truth the accelerometer, continuous update, gyro data and processed
     // packets are made from.
     ToolOrientation orientation{};
+    /// Asked at the start of every measurement where the tool points now (a
+    /// rig that turns it); its answer becomes the orientation. None, or no
+    /// answer: the orientation stays as it is.
+    std::function<std::optional<ToolOrientation>()> orientationSource;
+    /// An azimuth that drifts on one orientation: the n-th measurement taken
+    /// with the azimuth within 0.5 degrees of driftAzimuth reads n times
+    /// driftPerShot further on (radians; driftPerShot 0: no drift).
+    double driftAzimuth = 0;
+    double driftPerShot = 0;
     double latitude = 0.9;
     MeasurementScheme scheme{};
     int gyroVersion = 5;
@@ -262,7 +274,11 @@ private:
     void registerSurveyStart();
     /// Asks the survey prompts from the index on, then the end prompt.
     void askSurveyPrompt(size_t index, bool wireline);
-    std::vector<uint8_t> gyroDataPacket(uint16_t number, uint32_t timeStamp);
+    std::vector<uint8_t> gyroDataPacket(uint16_t number, uint32_t timeStamp,
+                                        const ToolOrientation& orientation);
+    /// What a measurement with this configuration reads: the orientation
+    /// with the drift due (counted).
+    ToolOrientation measuredOrientation(const ToolSimConfig& c);
     /// The fault when it is one of the kinds (its count used up by one).
     Fault takeFault(std::initializer_list<Fault> kinds);
     /// Adds one input character; true when it was taken as input.
@@ -288,7 +304,13 @@ private:
     // The tool's clock: toolTime at m_clockSetMs (plat::clock().nowMs()).
     uint32_t m_clockSetTo = 0;
     int64_t m_clockSetMs = 0;
-    std::map<uint16_t, uint32_t> m_measurementTimes;
+    /// Each measurement's time and what it read, by measurement number.
+    struct Taken {
+        uint32_t time = 0;
+        ToolOrientation orientation;
+    };
+    std::map<uint16_t, Taken> m_measurements;
+    int m_driftShots = 0;
     std::map<char, std::vector<uint8_t>> m_lastPackets;
 };
 

@@ -405,13 +405,14 @@ void ToolSim::registerTerminal() {
     m_table[{1, 'q'}] = value('q', 5, [](ToolSim& t, const std::string& text) {
         // The gyro data of that measurement again, with the time it was taken.
         const auto number = static_cast<uint16_t>(plat::strToIntDef(text, 0));
-        uint32_t time = 0;
+        Taken taken{t.toolClock(), t.config().orientation};
         {
             std::lock_guard<std::recursive_mutex> lock(t.m_mutex);
-            auto it = t.m_measurementTimes.find(number);
-            time = it != t.m_measurementTimes.end() ? it->second : 0;
+            auto it = t.m_measurements.find(number);
+            if (it != t.m_measurements.end() && it->second.time != 0)
+                taken = it->second;
         }
-        t.sendPacket(t.gyroDataPacket(number, time != 0 ? time : t.toolClock()), false);
+        t.sendPacket(t.gyroDataPacket(number, taken.time, taken.orientation), false);
     });
     m_table[{1, 'b'}] = [](ToolSim& t) {
         Input index;

@@ -6,6 +6,8 @@
 // and the check file name.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,6 +166,54 @@ TEST(KolvexDirections, theNewestStationIsIncludedOnlyWhenItsDataAreValid) {
     c.directions.vAddLastStation("North");
     c.directions.vAddLastStation("Nope");
     EXPECT_EQ(c.included("North"), std::vector<int32_t>{T0 + 120});
+}
+
+TEST(KolvexDirections, aNewStationCountsOnlyWhenNewerThanTheShotsStartAndInNoDirection) {
+    struct Case {
+        const char* name;
+        int32_t newerThan;
+        bool valid;
+        const char* heldBy; ///< direction that already includes the newest station, or null
+        bool added;
+        const char* error; ///< expected error text, or null
+    };
+    const Case cases[] = {
+        {"a newer station is included", T0 + 60, true, nullptr, true, nullptr},
+        {"the station from before the shot is not", T0 + 120, true, nullptr, false, nullptr},
+        {"nor one older than it", T0 + 180, true, nullptr, false, nullptr},
+        {"no station before the shot", std::numeric_limits<int32_t>::min(), true, nullptr, true, nullptr},
+        {"a newer station without valid data", T0 + 60, false, nullptr, false,
+         "No valid data collected for #3"},
+        {"a newer station another direction holds", T0 + 60, true, "East", false,
+         "Station #3 is already included in direction East"},
+        {"a newer station this direction holds", T0 + 60, true, "North", false,
+         "Station #3 is already included in direction North"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Check check;
+        check.directions.vAddDefaultDirections();
+        check.data.iAddNSStation(station(T0, 1));
+        check.data.iAddNSStation(station(T0 + 60, 2));
+        check.data.iAddNSStation(station(T0 + 120, 3, 45, 45, c.valid));
+        if (c.heldBy)
+            check.directions.vIncludeStation(c.heldBy, T0 + 120);
+        bool added = false;
+        try {
+            added = check.directions.bAddNewStation("North", c.newerThan);
+            EXPECT_EQ(c.error, nullptr) << "no error raised";
+        } catch (const plat::Exception& e) {
+            ASSERT_NE(c.error, nullptr) << e.what();
+            EXPECT_STREQ(e.what(), c.error);
+        }
+        EXPECT_EQ(added, c.added);
+        const bool inNorth = check.directions.GetDirection("North").bIsIncluded(T0 + 120);
+        EXPECT_EQ(inNorth, c.added || (c.heldBy && std::string(c.heldBy) == "North"));
+        EXPECT_EQ(check.included("North").size(), inNorth ? 1u : 0u);
+    }
+    Check empty;
+    empty.directions.vAddDefaultDirections();
+    EXPECT_FALSE(empty.directions.bAddNewStation("North", std::numeric_limits<int32_t>::min()));
 }
 
 TEST(KolvexDirections, directionsBlockReadsAsideAndKeepsTheListOnAnError) {

@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
@@ -17,7 +15,6 @@
 #include "DeviceLibrary/Presenters/NorthSeekingGridPresenter.h"
 #include "DeviceLibrary/Presenters/StationPrinter.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
-#include "Platform/Qt/QtPlatform.h"
 #include "Platform/Qt/QtStringGrid.h"
 #include "Platform/StringGridFake.h"
 #include "support/TestSupport.h"
@@ -92,15 +89,3 @@ void BM_StationTexts(benchmark::State& state) {
 BENCHMARK(BM_StationTexts)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    kvtest::isolateEnvironment();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    plat::qt::installQtPlatform(/*withDialogs=*/false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

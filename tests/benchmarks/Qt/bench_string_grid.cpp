@@ -8,14 +8,11 @@
 
 #include <QApplication>
 #include <QTableView>
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DeviceLibrary/DeviceSettings/GridPresenter.h"
-#include "Platform/Qt/QtPlatform.h"
 #include "Platform/Qt/QtStringGrid.h"
 #include "support/TestSupport.h"
 
@@ -139,15 +136,3 @@ void BM_PaintVisibleRows(benchmark::State& state) {
 BENCHMARK(BM_PaintVisibleRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    kvtest::isolateEnvironment();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    plat::qt::installQtPlatform(/*withDialogs=*/false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

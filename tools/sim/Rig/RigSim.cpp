@@ -18,7 +18,6 @@ namespace kvsim {
 namespace {
 
 constexpr int kPollStepMs = 20;
-constexpr uint32_t kReplySize = 38;
 
 struct FaultName {
     RigFault fault;
@@ -60,10 +59,10 @@ bool sendAll(int fd, const uint8_t* data, size_t count) {
 /// The reply as the rig-control program lays it out: the 38 bytes after
 /// their count; fields at 0 (length), 6 (response), 8 (flags), 10 (return),
 /// 12 (axis) and 14 (position).
-std::array<uint8_t, kReplySize> makeReply(uint16_t response, uint16_t flags, uint16_t returnCode,
-                                          uint16_t axis, double position) {
-    std::array<uint8_t, kReplySize> reply{};
-    lePut<uint32_t>(&reply[0], kReplySize);
+std::array<uint8_t, RIG_REPLY_SIZE> makeReply(uint16_t response, uint16_t flags, uint16_t returnCode,
+                                              uint16_t axis, double position) {
+    std::array<uint8_t, RIG_REPLY_SIZE> reply{};
+    lePut<uint32_t>(&reply[0], RIG_REPLY_SIZE);
     lePut<uint16_t>(&reply[6], response);
     lePut<uint16_t>(&reply[8], flags);
     lePut<uint16_t>(&reply[10], returnCode);
@@ -371,7 +370,7 @@ void RigSim::serve(Connection& connection) {
         const auto reply = makeReply(request.type, flags, returnCode, replyAxis, position(request.axis));
 
         std::vector<uint8_t> out(4);
-        putBigEndian32(out.data(), kReplySize);
+        putBigEndian32(out.data(), RIG_REPLY_SIZE);
         out.insert(out.end(), reply.begin(), reply.end());
         bool closeAfter = false;
         switch (fault) {
@@ -382,7 +381,7 @@ void RigSim::serve(Connection& connection) {
                 closeAfter = true;
             break;
         case RigFault::WrongCount:
-            putBigEndian32(out.data(), kReplySize + 2);
+            putBigEndian32(out.data(), RIG_REPLY_SIZE + 2);
             out.resize(out.size() + 2, 0);
             break;
         case RigFault::HugeCount:

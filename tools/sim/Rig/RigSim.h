@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -52,10 +53,14 @@ struct RigSimConfig {
     double toolFace = 0;
 };
 
+/// Sizes on the wire: a request, and a reply after its 4-byte count.
+inline constexpr size_t RIG_REQUEST_SIZE = 54;
+inline constexpr uint32_t RIG_REPLY_SIZE = 38;
+
 /// One request as the simulator read it.
 struct RigRequest {
     int connection = 0; ///< 1 for the first connection accepted, and so on
-    std::array<uint8_t, 54> bytes{};
+    std::array<uint8_t, RIG_REQUEST_SIZE> bytes{};
     uint32_t length = 0;
     uint16_t header = 0;
     uint16_t type = 0;

@@ -1,0 +1,272 @@
+#include "Application/CheckRun.h"
+
+#include <QListWidget>
+#include <QTimer>
+
+#include "Application/CalRig/CalRigPresenter.h"
+#include "Application/Check/KolvexDirections.h"
+#include "Application/CheckWindow.h"
+#include "Application/CollectDirectionData.h"
+#include "Application/KolvexPresenter.h"
+#include "Application/ReportGenerator.h"
+#include "DeviceLibrary/DeviceSettings/OptionSettings.h"
+#include "DeviceLibrary/DeviceSettings/SettingsManager.h"
+#include "DeviceLibrary/Logging/LogFile.h"
+#include "DeviceLibrary/Logging/LogManager.h"
+#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
+#include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
+#include "DeviceLibrary/Support/ProgressView.h"
+#include "DeviceLibrary/Support/UserResponse.h"
+#include "DeviceLibrary/ToolInfo/QZTool.h"
+#include "Platform/Clock.h"
+#include "Platform/Dialogs.h"
+#include "Platform/Exceptions.h"
+#include "Platform/GuiDispatcher.h"
+
+namespace {
+
+/// The run's log lines carry the main window's label.
+constexpr const char* RUN_LOG_SOURCE = "MainForm";
+/// Added to the stop-wait limit for the hand-overs and the file writes.
+constexpr int64_t STOP_WAIT_MARGIN_MS = 10000;
+
+void vLogError(const std::string& text, int line) {
+    if (TLogFile* log = TLogManager::pGetInstance()->pGetSoftwareLog())
+        log->vLogError(text, RUN_LOG_SOURCE, line);
+}
+
+} // namespace
+
+TCheckRun::TCheckRun(ICheckWindow& window) : m_window(window), m_pollTimer(std::make_unique<QTimer>()) {
+    m_pollTimer->setInterval(POLL_INTERVAL_MS);
+    QObject::connect(m_pollTimer.get(), &QTimer::timeout, m_pollTimer.get(), [this] { vPoll(); });
+}
+
+TCheckRun::~TCheckRun() {
+    m_pollTimer->stop();
+    // The worker gives up its waits and is joined (serving its hand-overs).
+    m_worker.reset();
+}
+
+void TCheckRun::vRequestStop() {
+    if (m_running)
+        m_stopRequested = true;
+}
+
+bool TCheckRun::bStopAndWait() {
+    vRequestStop();
+    return bWaitForEnd(iStopWaitLimitMs());
+}
+
+std::string TCheckRun::sGetCurrentDirection() const {
+    return m_worker ? m_worker->name() : std::string();
+}
+
+void TCheckRun::vStart() {
+    if (m_running)
+        return;
+    m_running = true;
+    m_stopRequested = false;
+    m_index = 0;
+    m_stage = stWalking;
+    try {
+        m_window.vRefreshView();
+        vShow("Collecting Data At Each Direction");
+        if (QListWidget* list = m_window.directionsList())
+            list->setEnabled(false);
+    } catch (...) {
+        vWalkFailed(std::current_exception());
+        return;
+    }
+    m_pollTimer->start();
+    vBeginDirection();
+}
+
+void TCheckRun::vBeginDirection() {
+    try {
+        QListWidget* list = m_window.directionsList();
+        if (!list || m_index >= list->count()) {
+            vEndWalk();
+            return;
+        }
+        list->setCurrentRow(m_index);
+        // The editors and the grid show the direction while it is collected.
+        m_window.checkPresenter().vRefresh();
+        const QListWidgetItem* item = list->currentItem();
+        const std::string name = item ? item->text().toStdString() : std::string();
+        vShow("Collecting Data for " + name);
+        m_worker = std::make_unique<TCollectDirectionData>(name, m_window);
+        m_worker->Start();
+    } catch (...) {
+        vWalkFailed(std::current_exception());
+    }
+}
+
+void TCheckRun::vPoll() {
+    // Events processed inside a step (a message box) must not run the next.
+    if (m_inPoll)
+        return;
+    m_inPoll = true;
+    try {
+        vPollStep();
+    } catch (...) {
+        vWalkFailed(std::current_exception());
+    }
+    m_inPoll = false;
+}
+
+void TCheckRun::vPollStep() {
+    switch (m_stage) {
+    case stWalking:
+        if (!m_worker)
+            return;
+        if (m_stopRequested && !m_worker->Terminated())
+            m_worker->Terminate();
+        if (!m_worker->Finished())
+            return;
+        m_worker.reset();
+        ++m_index;
+        if (m_stopRequested)
+            vEndWalk();
+        else
+            vBeginDirection();
+        return;
+    case stPausing:
+        if (plat::clock().nowMs() >= m_pauseEnd)
+            vFinish();
+        return;
+    case stIdle:
+    case stFinishing:
+        return;
+    }
+}
+
+void TCheckRun::vEndWalk() {
+    if (QListWidget* list = m_window.directionsList())
+        list->setEnabled(true);
+    vShow("Finished Running Measurements");
+    m_stage = stPausing;
+    m_pauseEnd = plat::clock().nowMs() + FINISH_PAUSE_MS;
+}
+
+void TCheckRun::vWalkFailed(const std::exception_ptr& failure) {
+    m_worker.reset();
+    try {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const plat::EAbort&) {
+            vShow("Measurements Stopped Early.");
+        } catch (const std::exception& e) {
+            vShow("Exception Caught!");
+            vShow(e.what());
+            vLogError("Exception Caught", __LINE__);
+            vLogError(e.what(), __LINE__);
+        } catch (...) {
+            vShow("Exception Caught!");
+            vLogError("Exception Caught", __LINE__);
+        }
+    } catch (...) {
+        // The report itself failed; the outputs are still written.
+    }
+    vFinish();
+}
+
+void TCheckRun::vFinish() {
+    m_stage = stFinishing;
+    m_pollTimer->stop();
+    try {
+        if (QListWidget* list = m_window.directionsList())
+            list->setEnabled(true);
+        vStopSurvey();
+    } catch (const std::exception& e) {
+        vLogError(e.what(), __LINE__);
+    }
+    vWriteOutputs();
+    m_running = false;
+    m_stage = stIdle;
+    try {
+        m_window.vRefreshView();
+        if (m_onEnded)
+            m_onEnded();
+    } catch (const std::exception& e) {
+        vLogError(e.what(), __LINE__);
+    }
+}
+
+void TCheckRun::vStopSurvey() {
+    // Only a running survey is stopped: the survey command would start one
+    // on a tool that has none.
+    IGyroToolPresenter& controller = m_window.controller();
+    if (controller.tool().bIsNotSurveying())
+        return;
+    if (TQZThreadPresenter* thread = controller.pGetToolThread())
+        thread->vStopSurvey();
+}
+
+void TCheckRun::vWriteOutputs() {
+    IGyroToolPresenter& controller = m_window.controller();
+    TSettingsManager& settings = controller.settingsManager();
+    TKolvexPresenter& check = m_window.checkPresenter();
+
+    std::string dataPath;
+    try {
+        dataPath = settings.OptionSettings->sGetSurveyFilePathExt(TKolvexDirections::CHECK_FILE_EXT);
+        check.vSaveCheckFile(dataPath);
+        vShow("Data output to");
+        vShow("    " + dataPath);
+    } catch (const std::exception& e) {
+        vOutputFailed("check data file", dataPath, e.what());
+    }
+
+    std::string csvPath;
+    try {
+        csvPath = settings.OptionSettings->sGetSurveyFilePathExt(".csv");
+        TReportGenerator generator(check, *settings.DisplaySettings, controller.tool(),
+                                   m_window.thresholds());
+        generator.vWriteCsvReport(csvPath);
+        vShow("Results output to");
+        vShow("    " + csvPath);
+    } catch (const std::exception& e) {
+        vOutputFailed("results file", csvPath, e.what());
+    }
+}
+
+void TCheckRun::vOutputFailed(const std::string& what, const std::string& path, const std::string& message) {
+    try {
+        vLogError("Unable to write the " + what + " " + path + ": " + message, __LINE__);
+        vShow("Unable to write the " + what + ":");
+        vShow("    " + path);
+        vShow("ERROR: " + message);
+        TUserResponse("Kolvexer", "Unable to write the " + what + ":\r\n" + path + "\r\n\r\n" + message,
+                      plat::MB_OK | plat::MB_ICONERROR);
+    } catch (...) {
+        // Logged where it could be; the run still ends.
+    }
+}
+
+bool TCheckRun::bWaitForEnd(int64_t limitMs) {
+    plat::IClock& clock = plat::clock();
+    const int64_t deadline = clock.nowMs() + limitMs;
+    while (m_running && clock.nowMs() < deadline) {
+        plat::GuiDispatcher::instance().processMessages();
+        // The poll timer drives the run; with no event loop to fire it (a
+        // wait from a plain thread of tests) the step is taken here.
+        vPoll();
+        if (m_running)
+            plat::Sleep(POLL_INTERVAL_MS);
+    }
+    return !m_running;
+}
+
+int64_t TCheckRun::iStopWaitLimitMs() const {
+    IGyroToolPresenter& controller = m_window.controller();
+    const TCalRigTimings rig = m_window.rigPresenter().timings();
+    return int64_t{controller.settingsManager().iGetStationTimeout()} * 1000 + rig.moveSettleMs +
+           rig.readTimeoutMs + TCollectDirectionData::FLIP_DELAY_MS +
+           TCollectDirectionData::PROCESSED_STATION_DEADLINE_MS + 2 * TCollectDirectionData::WAIT_STEP_MS +
+           STOP_WAIT_MARGIN_MS;
+}
+
+void TCheckRun::vShow(const std::string& text) {
+    m_window.controller().progressView().vShowMessage(text);
+}

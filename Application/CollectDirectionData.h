@@ -1,0 +1,115 @@
+#pragma once
+// The collection worker of one check direction; the check run makes one per
+// direction. It brings the tool to the direction, by moving the rig when the
+// rig's link is connected or else by asking the operator in the
+// set-orientation window, then takes measurements until the direction has
+// its shots. For each shot it asks the tool thread to start a measurement,
+// waits for the flip and the measurement, then for a station newer than the
+// newest one before the shot; it includes that station in the direction and
+// saves the check data file. A shot that brings no new station before its
+// deadline is shown and measured again, a bounded number of times in a row,
+// after which the direction is given up with a status line.
+//
+// Runs on its own thread. Everything that touches windows, actions or the
+// check presenter's model is handed to the GUI thread and waited for; the
+// station count is read under the collected data's lock. The creator starts
+// it after construction and frees it once it has finished. Terminate() asks
+// it to stop: it ends at its next stop check and lets a measurement under
+// way deliver its station first. The destructor gives up at once
+// (vAbandon), then joins the thread while serving hand-overs. Every wait
+// goes through plat::clock().
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "Platform/Thread.h"
+
+class ICheckWindow;
+class IGyroToolPresenter;
+class TCalRigCommand;
+class TCollectedData;
+class TLogFile;
+
+class TCollectDirectionData : public TThread {
+public:
+    /// How the worker ended.
+    enum TOutcome {
+        coRunning,
+        /// The direction had its shots before the worker began.
+        coAlreadyComplete,
+        coComplete,
+        /// The rig could not be moved or the operator cancelled the window.
+        coPositionFailed,
+        /// A stop request was seen.
+        coStopped,
+        /// Too many shots in a row brought no new station.
+        coNoNewStation,
+        /// The tool thread is gone, or an error outside a shot ended it.
+        coFailed,
+    };
+
+    static constexpr uint32_t FLIP_DELAY_MS = 3000;
+    static constexpr uint32_t FLIP_STEP_MS = 250;
+    static constexpr uint32_t WAIT_STEP_MS = 500;
+    /// From the end of the measurement until a new station must be there.
+    static constexpr uint32_t STATION_DEADLINE_MS = 8000;
+    /// The same for a tool that also returns its own processed results.
+    static constexpr uint32_t PROCESSED_STATION_DEADLINE_MS = 20000;
+    /// Shots in a row without a new station before the direction is given up.
+    static constexpr int MAX_MISSED_SHOTS = 3;
+    /// The time noted before the shot when the data hold no station.
+    static constexpr int32_t NO_STATION = std::numeric_limits<int32_t>::min();
+
+    static constexpr const char* ALREADY_COLLECTED = "Data already collected. Moving to next position.";
+    static constexpr const char* POSITION_FAILED = "Unable to set tool position correctly.";
+    static constexpr const char* NOT_ADDED = "Measurement Not Added!";
+    static constexpr const char* NO_NEW_STATION = "No new station";
+    static constexpr const char* STOPPED = "Stopped collecting data.";
+
+    /// The window outlives the worker. The thread is not started.
+    TCollectDirectionData(const std::string& name, ICheckWindow& window);
+    ~TCollectDirectionData() override;
+
+    const std::string& name() const { return m_name; }
+    TOutcome outcome() const { return m_outcome.load(); }
+    /// Shots that included a station.
+    int iStationsAdded() const { return m_added.load(); }
+    /// Asks the worker to end at once, also from the wait for a station
+    /// still due (a plain stop request lets that station arrive).
+    void vAbandon();
+
+    /// The newest north-seeking station's time in the collected data, read
+    /// under its lock; NO_STATION when there is none.
+    static int32_t iNewestStationTime(TCollectedData& data);
+
+protected:
+    void Execute() override;
+
+private:
+    void vRun();
+    bool bSetPosition(TCalRigCommand& command);
+    bool bMoveRig(TCalRigCommand& command);
+    bool bSetByHand(TCalRigCommand& command);
+    /// True (after the two status lines) when the worker was asked to stop.
+    bool bStopCheck(const std::string& activity);
+    /// One shot; false when the direction is to be given up.
+    bool bTakeMeasurement();
+    bool bStartMeasurement();
+    /// Sleeps in steps while the condition holds; a stop request ends the
+    /// worker with the silent abort naming the wait.
+    void vWaitWhile(const std::function<bool()>& condition, uint32_t stepMs, const char* abortText);
+    void vShow(const std::string& text);
+    void vLogError(const std::string& text, int line);
+
+    std::string m_name;
+    ICheckWindow& m_window;
+    IGyroToolPresenter& m_controller;
+    TLogFile* m_log; ///< the software log (not owned)
+    std::atomic<TOutcome> m_outcome{coRunning};
+    std::atomic<bool> m_abandoned{false};
+    std::atomic<int> m_added{0};
+    int m_missedShots = 0;
+};

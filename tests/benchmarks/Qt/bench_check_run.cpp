@@ -1,0 +1,170 @@
+// The program's own time per shot of a check of 40 directions with 10 shots
+// each (400 shots), offscreen, against what a shot really costs on the rig:
+// a move of seconds and a gyro data packet of about 110 ms at 9600 baud.
+//
+// BM_ShotBookkeeping: the work on the GUI thread after each station has
+// arrived, on a check that grows to 400 stations with the tool's packets:
+// the station included in its direction with the statistics and both grids
+// redrawn, the check data file saved (made whole, written to a temporary
+// file, flushed to disk and renamed), and the window's refresh with the
+// station count and the all-stations grid. Counters: the mean per shot and
+// the mean over the last direction's shots (the largest file).
+//
+// BM_WholeRunWithoutWaits: the whole run through the check run and its
+// workers against the recording tool thread and a simulated rig whose moves
+// take no time, on a virtual clock so the waits cost nothing: what is left
+// per shot is the program's own work plus its hand-overs between threads.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Application/Check/KolvexDirections.h"
+#include "Application/Check/KolvexThresholds.h"
+#include "Application/CheckRun.h"
+#include "Application/CollectDirectionData.h"
+#include "Application/KolvexPresenter.h"
+#include "DeviceLibrary/Presenters/NorthSeekingGridPresenter.h"
+#include "DeviceLibrary/SurveyData/CollectedData.h"
+#include "Platform/Clock.h"
+#include "Platform/Qt/QtStringGrid.h"
+#include "Platform/Text.h"
+#include "support/CheckRunBench.h"
+#include "support/TestSupport.h"
+#include "tools/sim/SimSurvey.h"
+
+namespace {
+
+constexpr int kDirections = 40;
+constexpr int kShots = 10;
+
+std::string directionName(int d) {
+    return "D" + plat::intToStrPadded(d + 1, 2);
+}
+
+/// 400 stations as the simulated tool leaves them, in time order.
+const std::vector<TNSStation>& measuredStations() {
+    static const std::vector<TNSStation> stations = [] {
+        TCollectedData source;
+        kvsim::SimSurveySpec spec;
+        spec.stations = kDirections * kShots;
+        spec.spacingSeconds = 60;
+        kvsim::addSimulatedNSSurvey(source, spec);
+        std::vector<TNSStation> out;
+        for (const auto& [time, station] : source.GetNSStations())
+            out.push_back(station);
+        return out;
+    }();
+    return stations;
+}
+
+/// The main window's share of a check: the presenter over the collected
+/// data, the directions list, the direction grid and the all-stations grid.
+struct Check {
+    kvtest::TempDir dir;
+    TCollectedData data;
+    TSettingsManager settings{dir.path()};
+    QListWidget list;
+    plat::qt::QtStringGrid directionGrid;
+    plat::qt::QtStringGrid resultsGrid;
+    plat::qt::QtStringGrid allStationsGrid;
+    TKolvexPresenter presenter{data, settings, &list, directionGrid};
+    TNorthSeekingGridPresenter allStations{allStationsGrid, data, settings};
+    TKolvexThresholds thresholds;
+
+    Check() {
+        thresholds.vSetDefaults();
+        presenter.vSetThresholds(&thresholds);
+        presenter.vBindResultsGrid(&resultsGrid);
+        for (int d = 0; d < kDirections; ++d)
+            presenter.GetDirections().vSetDirection(directionName(d), d * 9.0, 45, 45, kShots);
+        presenter.vRefreshViews();
+    }
+};
+
+void BM_ShotBookkeeping(benchmark::State& state) {
+    const std::vector<TNSStation>& stations = measuredStations();
+    double meanMs = 0;
+    double lastDirectionMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto check = std::make_unique<Check>();
+        const std::string path = check->dir.file("check.qzcal");
+        std::vector<double> shotMs;
+        state.ResumeTiming();
+        size_t next = 0;
+        for (int d = 0; d < kDirections; ++d) {
+            check->list.setCurrentRow(d);
+            check->presenter.vRefresh();
+            for (int s = 0; s < kShots; ++s) {
+                // The tool's side: the station arrives.
+                state.PauseTiming();
+                const int32_t before = TCollectDirectionData::iNewestStationTime(check->data);
+                check->data.iAddNSStation(stations[next++]);
+                state.ResumeTiming();
+                const auto start = std::chrono::steady_clock::now();
+                check->presenter.bAddNewStation(before);
+                check->presenter.vSaveCheckFile(path);
+                benchmark::DoNotOptimize(check->presenter.sGetStationUsage());
+                check->presenter.vRefresh();
+                check->allStations.vRefresh(true);
+                QApplication::processEvents();
+                shotMs.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count());
+            }
+        }
+        state.PauseTiming();
+        double sum = 0;
+        for (double ms : shotMs)
+            sum += ms;
+        double last = 0;
+        for (size_t i = shotMs.size() - kShots; i < shotMs.size(); ++i)
+            last += shotMs[i];
+        meanMs = sum / static_cast<double>(shotMs.size());
+        lastDirectionMs = last / kShots;
+        check.reset();
+        state.ResumeTiming();
+    }
+    state.counters["shots"] = kDirections * kShots;
+    state.counters["shot_mean_ms"] = meanMs;
+    state.counters["shot_last_direction_ms"] = lastDirectionMs;
+}
+BENCHMARK(BM_ShotBookkeeping)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_WholeRunWithoutWaits(benchmark::State& state) {
+    double perShotMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<kvtest::CheckRunBench>(true);
+        for (int d = 0; d < kDirections; ++d)
+            bench->addDirection(directionName(d), d * 9.0, 45, 45, kShots);
+        plat::ManualClock virtualTime;
+        plat::ScopedClock scoped(virtualTime);
+        TCheckRun run(*bench);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        run.vStart();
+        const bool ended = kvtest::pumpUntil([&] { return !run.bIsRunning(); }, std::chrono::minutes(10));
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        if (!ended || bench->starts() != kDirections * kShots) {
+            state.SkipWithError("the run did not take every shot");
+            break;
+        }
+        perShotMs = ms / (kDirections * kShots);
+        bench.reset();
+        state.ResumeTiming();
+    }
+    state.counters["shots"] = kDirections * kShots;
+    state.counters["shot_ms"] = perShotMs;
+}
+BENCHMARK(BM_WholeRunWithoutWaits)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,305 @@
+#pragma once
+// A main window for the tests of the check run and its collection worker:
+// the controller of the tool operations tests (recording actions, a clock
+// 20 times faster than real time), the check presenter over its collected
+// data with a directions list and grid, a rig presenter that may be
+// connected to a simulated rig, and a scripted tool: every start of a
+// measurement plays the next shot of a script (a station, a station without
+// valid data, nothing, or a long measurement and then a station). Stations
+// take the simulated rig's position (or a set orientation), plus a drift of
+// the azimuth per direction.
+//
+// The test thread is the GUI thread; pumpUntil serves hand-overs and Qt
+// events while it waits. A rig that cannot be set up raises
+// std::runtime_error (the benchmarks use the bench too).
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Application/CalRig/CalRigPresenter.h"
+#include "Application/Check/KolvexThresholds.h"
+#include "Application/CheckWindow.h"
+#include "Application/Forms/SetOrientation.h"
+#include "Application/KolvexPresenter.h"
+#include "DeviceLibrary/DeviceSettings/OptionSettings.h"
+#include "DeviceLibrary/DeviceSettings/SettingsManager.h"
+#include "DeviceLibrary/QZCommunicators/ToolThreadTestSupport.h"
+#include "DeviceLibrary/SurveyData/CollectedData.h"
+#include "DeviceLibrary/ToolInfo/QZTool.h"
+#include "Platform/GuiDispatcher.h"
+#include "Platform/Qt/QtStringGrid.h"
+#include "Platform/Text.h"
+#include "support/CheckTestSupport.h"
+#include "support/RigTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace kvtest {
+
+/// What the scripted tool does for one measurement.
+enum class Shot {
+    Station, ///< a valid station at once
+    Invalid, ///< a station without valid data
+    None,    ///< nothing arrives
+    Long,    ///< measures for LONG_MEASUREMENT_MS (busy), then a valid station
+};
+
+/// Pumps Qt events and serves hand-overs until the condition holds; false
+/// when the limit (real time) passed first.
+inline bool pumpUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::milliseconds(60000)) {
+    return serveUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return condition();
+        },
+        limit);
+}
+
+/// Answers every set-orientation window that opens while it lives, after
+/// noting what the window showed. GUI thread.
+class OrientationAnswerer {
+public:
+    enum Answer { Done, Cancel, Close };
+    struct Seen {
+        std::string title, azimuth, dip, toolFace, dipLabel;
+    };
+
+    explicit OrientationAnswerer(Answer answer) : m_answer(answer) {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
+        m_timer.start(10);
+    }
+    std::vector<Seen> seen;
+
+private:
+    void poll() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* form = dynamic_cast<TSetOrientation*>(w);
+            if (!form || !form->isVisible())
+                continue;
+            seen.push_back({form->OrientationTitle->text().toStdString(), form->AzEdit->text().toStdString(),
+                            form->DipEdit->text().toStdString(), form->TFEdit->text().toStdString(),
+                            form->DipLabel->text().toStdString()});
+            if (m_answer == Done)
+                form->DoneButton->click();
+            else if (m_answer == Cancel)
+                form->CancelButton->click();
+            else
+                form->reject();
+        }
+    }
+    Answer m_answer;
+    QTimer m_timer;
+};
+
+class CheckRunBench : public ICheckWindow {
+public:
+    static constexpr int32_t T0 = 1658412187;
+    static constexpr uint32_t LONG_MEASUREMENT_MS = 15000;
+
+    /// withRig: a simulated rig, connected, whose moves take rigMoveMs
+    /// (real time).
+    explicit CheckRunBench(bool withRig, uint32_t rigMoveMs = 0)
+        : check(rig.controller->collectedData(), rig.controller->settingsManager(), &list, grid),
+          rigClient(rig.controller->progressView(), nullptr, dir.path()) {
+        limits.vSetDefaults();
+        check.vSetThresholds(&limits);
+        TOptionSettings& options = *rig.controller->settingsManager().OptionSettings;
+        options.vSetSurveyDataDirectory(dir.path());
+        options.vSetSurveyName("Check");
+        rig.factory->setBehaviour("StartWirelineMeasurement",
+                                  actiontest::Behaviour(true, [this] { vPlayShot(); }));
+        if (withRig) {
+            kvsim::RigSimConfig config = fastRigConfig();
+            config.moveTimeMs = rigMoveMs;
+            rigSim = std::make_unique<kvsim::RigSim>(config);
+            if (!rigSim->start())
+                throw std::runtime_error("the simulated rig did not start: " + rigSim->error());
+            TCalRigTimings timings = fastRigTimings();
+            timings.readTimeoutMs += rigMoveMs;
+            rigClient.vSetTimings(timings);
+            if (!rigClient.bConnectTo("127.0.0.1", plat::intToStr(rigSim->port())))
+                throw std::runtime_error("the rig client did not connect to the simulated rig");
+        }
+    }
+    ~CheckRunBench() override {
+        // The presenters go before the controller they report through.
+        rigClient.bDisconnect();
+    }
+
+    // --- ICheckWindow -----------------------------------------------------------
+    IGyroToolPresenter& controller() override { return *rig.controller; }
+    TKolvexPresenter& checkPresenter() override { return check; }
+    TCalRigPresenter& rigPresenter() override { return rigClient; }
+    const TKolvexThresholds& thresholds() override { return limits; }
+    QListWidget* directionsList() override { return &list; }
+    QWidget* dialogParent() override { return &mainWidget; }
+    void vRefreshView() override {
+        ++viewRefreshes;
+        check.vRefreshViews();
+    }
+    void vRefreshAllStations() override {
+        ++allStationsRefreshes;
+        if (onAllStations)
+            onAllStations();
+    }
+
+    // --- Setting up ---------------------------------------------------------------
+    void addDirection(const std::string& name, double azimuth, double inclination, double toolFace,
+                      int count) {
+        check.GetDirections().vSetDirection(name, azimuth, inclination, toolFace, count);
+        check.vRefreshViews();
+    }
+    /// The shots played from now on; once they are used up, every shot is
+    /// `then`.
+    void script(std::vector<Shot> shots, Shot then = Shot::Station) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_script.assign(shots.begin(), shots.end());
+        m_then = then;
+    }
+    /// Added to the azimuth of the stations measured while the rig points
+    /// near that azimuth (degrees).
+    void driftAt(double rigAzimuth, double drift) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_drift[rigAzimuth] = drift;
+    }
+    /// The orientation the stations take without a rig (degrees).
+    void orientation(double azimuth, double inclination, double toolFace) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fixed = {azimuth, inclination, toolFace};
+    }
+    /// Stores a station as if measured earlier, with the next time stamp.
+    int32_t addStation(double azimuth, double inclination, double toolFace) {
+        const int32_t t = nextTime();
+        rig.controller->collectedData().iAddNSStation(CheckBench::station(t, azimuth, inclination, toolFace));
+        return t;
+    }
+
+    // --- Reading back ----------------------------------------------------------
+    int starts() const { return m_starts.load(); }
+    std::vector<int64_t> startTimes() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_startTimes;
+    }
+    std::vector<std::string> texts() { return rig.texts(); }
+    int count(const std::string& text) {
+        const auto all = texts();
+        return static_cast<int>(std::count(all.begin(), all.end(), text));
+    }
+    bool shown(const std::string& text) { return count(text) > 0; }
+    std::set<int32_t> included(const std::string& name) {
+        return check.GetDirections().GetDirection(name).GetIncludedStations();
+    }
+    std::string checkFilePath() {
+        return rig.controller->settingsManager().OptionSettings->sGetSurveyFilePathExt(".qzcal");
+    }
+    /// The moves the simulated rig received: (axis, target).
+    std::vector<std::pair<uint16_t, double>> rigMoves() const {
+        std::vector<std::pair<uint16_t, double>> moves;
+        if (rigSim)
+            for (const kvsim::RigRequest& r : rigSim->requests())
+                if (r.type == kvsim::RigSim::TYPE_SET_POSITION)
+                    moves.emplace_back(r.axis, r.target);
+        return moves;
+    }
+
+    toolthreadtest::Rig rig;
+    TempDir dir;
+    QWidget mainWidget;
+    QListWidget list;
+    plat::qt::QtStringGrid grid;
+    TKolvexPresenter check;
+    TCalRigPresenter rigClient;
+    TKolvexThresholds limits;
+    std::unique_ptr<kvsim::RigSim> rigSim;
+    std::atomic<int> viewRefreshes{0};
+    std::atomic<int> allStationsRefreshes{0};
+    /// Runs on the GUI thread when the worker redraws the all-stations
+    /// window after a shot.
+    std::function<void()> onAllStations;
+    /// Runs on the tool thread at the end of every measurement (after the
+    /// station, if any, is stored).
+    std::function<void()> afterShot;
+
+private:
+    int32_t nextTime() { return T0 + 60 * m_stations.fetch_add(1); }
+
+    /// The tool's answer to a measurement start (tool thread).
+    void vPlayShot() {
+        Shot shot;
+        std::array<double, 3> angles{};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_startTimes.push_back(plat::clock().nowMs());
+            if (m_script.empty()) {
+                shot = m_then;
+            } else {
+                shot = m_script.front();
+                m_script.pop_front();
+            }
+            angles = m_fixed;
+            if (rigSim) {
+                angles = {rigSim->position(1), rigSim->position(2) + 90, rigSim->position(3)};
+                for (const auto& [at, drift] : m_drift)
+                    if (std::abs(at - angles[0]) < 0.5)
+                        angles[0] += drift;
+            }
+        }
+        ++m_starts;
+        TCollectedData& data = rig.controller->collectedData();
+        TQZTool& tool = rig.controller->tool();
+        switch (shot) {
+        case Shot::None:
+            break;
+        case Shot::Long:
+            tool.vStartWirelineMeasurement(60);
+            plat::Sleep(LONG_MEASUREMENT_MS);
+            tool.vStopMeasurement();
+            [[fallthrough]];
+        case Shot::Station:
+            data.iAddNSStation(CheckBench::station(nextTime(), angles[0], angles[1], angles[2]));
+            break;
+        case Shot::Invalid: {
+            TNSStation s = CheckBench::station(nextTime(), angles[0], angles[1], angles[2]);
+            s.vSetStationFlags(TNSStation::FLAG_PROCESSING_FAILURE);
+            data.iAddNSStation(s);
+            break;
+        }
+        }
+        if (afterShot)
+            afterShot();
+        rig.controller->vPostAction(PA_UPDATE_VIEWS);
+    }
+
+    std::mutex m_mutex;
+    std::deque<Shot> m_script;
+    Shot m_then = Shot::Station;
+    std::map<double, double> m_drift;
+    std::array<double, 3> m_fixed{0, 45, 45};
+    std::vector<int64_t> m_startTimes;
+    std::atomic<int> m_starts{0};
+    std::atomic<int> m_stations{0};
+};
+
+} // namespace kvtest
