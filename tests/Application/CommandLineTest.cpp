@@ -43,8 +43,9 @@ TEST(CommandLineTest, switchesAreFoundByTheirLetterWithTheValueBehindIt) {
         const TCommandLine line(c.parameters);
         std::string value = "untouched";
         EXPECT_EQ(line.bFindSwitch(c.name, value), c.found) << label << "switch " << c.name;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(value, c.value) << label << "switch " << c.name;
+        }
     }
 }
 

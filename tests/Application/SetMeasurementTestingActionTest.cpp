@@ -159,8 +159,9 @@ TEST_F(SetMeasurementTestingActionTest, refusesWithoutASurveyDuringAMeasurementA
         actiontest::ProgressLines shown;
         TSetMeasurementTestingAction a(link(), &shown.view, &state, planes);
         EXPECT_EQ(a.bCanExecute(&state, &shown.view), row.runs) << row.name;
-        if (*row.text)
+        if (*row.text) {
             EXPECT_TRUE(shown.has(row.text)) << row.name;
+        }
     }
     EXPECT_EQ(bench.link.takeSent(), "") << "nothing reaches the tool while refusing";
 }

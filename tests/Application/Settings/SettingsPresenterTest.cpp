@@ -153,8 +153,9 @@ TEST_F(SettingsPresenterTest, theAutoMeasureTimerMeasuresWhileTheSurveyIsIdle) {
         own.controller->settingsManager().TimerSettings->vSetTimers(500, false, 45, row.gyroUpdates, false);
         own.controller->settingsPresenter().vApplyAutoMeasureTimer();
         EXPECT_EQ(own.autoMeasure->enabled(), row.enabled) << row.name;
-        if (row.enabled)
+        if (row.enabled) {
             EXPECT_EQ(own.autoMeasure->interval(), 45000) << row.name;
+        }
         own.autoMeasure->tick();
         apptest::pump(20);
         const std::string wanted = row.measurement;
