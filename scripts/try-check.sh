@@ -20,7 +20,8 @@
 #                    second and check that it opened the simulated tool and
 #                    that all of it ended cleanly
 #
-# Builds the three programs first when they are missing.
+# Builds the three programs first when they are missing (on a fresh machine
+# after installing what they need).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,6 +55,7 @@ TOOL_SIM=$BUILD_DIR/tools/kolvexer-toolsimulator
 RIG_SIM=$BUILD_DIR/tools/kolvexer-rigsimulator
 if [ ! -x "$PROGRAM" ] || [ ! -x "$TOOL_SIM" ] || [ ! -x "$RIG_SIM" ]; then
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    bash scripts/install-deps.sh
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
   cmake --build "$BUILD_DIR" --target kolvexer kolvexer-toolsimulator kolvexer-rigsimulator
