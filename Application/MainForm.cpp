@@ -62,17 +62,13 @@
 #include "Platform/Qt/QtProgressBar.h"
 #include "Platform/Qt/QtStringGrid.h"
 #include "Platform/Timer.h"
+#include "Platform/Qt/QtText.h"
+#include "Platform/Qt/QtGauge.h"
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QColor colourOf(uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
+using plat::qt::colourOf;
+using plat::qt::qs;
 
 uint32_t rgb(double red, double green, double blue) {
     return static_cast<uint32_t>(std::trunc(red)) | (static_cast<uint32_t>(std::trunc(green)) << 8) |

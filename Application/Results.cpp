@@ -20,17 +20,14 @@
 #include "Platform/Qt/QtStringGrid.h"
 #include "Platform/Qt/QtTextControl.h"
 #include "Platform/Qt/ReportPage.h"
+#include "Platform/Qt/QtFormParts.h"
 
 namespace {
 
+using plat::qt::makeButton;
+
 constexpr const char* CAPTION = "Results";
 constexpr const char* VERDICT_CAPTION = "PASS/FAIL 0.00";
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 QLabel* makeVerdictLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(VERDICT_CAPTION, parent);

@@ -11,16 +11,15 @@
 #include "Platform/TcpClient.h"
 #include "Platform/Text.h"
 #include "Platform/Thread.h"
+#include "Platform/Qt/QtText.h"
 
 namespace {
+
+using plat::qt::qs;
 
 // The platform's clGreen (0x008000) and clRed (0x0000FF).
 const QColor kConnectedColour(0, 128, 0);
 const QColor kNotConnectedColour(255, 0, 0);
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 } // namespace
 

@@ -22,53 +22,18 @@
 #include "DeviceLibrary/Logging/LogManager.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Text.h"
+#include "Platform/Qt/QtText.h"
+#include "Platform/Qt/QtFormParts.h"
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string ss(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
+using plat::qt::makeRadioGroup;
+using plat::qt::qs;
+using plat::qt::setItemIndex;
+using plat::qt::textOf;
 
 QString num(int64_t value) {
     return qs(plat::intToStr(value));
-}
-
-/// A captioned group of radio buttons, ids 0.. in item order, laid out in
-/// the given number of columns; none is checked.
-QButtonGroup* makeRadioGroup(QWidget* parent, QLayout* into, const char* name, const char* caption,
-                             std::initializer_list<const char*> items, int columns = 1) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    auto* grid = new QGridLayout(box);
-    auto* group = new QButtonGroup(box);
-    group->setObjectName(name);
-    group->setExclusive(true);
-    const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
-    int id = 0;
-    for (const char* item : items) {
-        auto* button = new QRadioButton(item, box);
-        group->addButton(button, id);
-        grid->addWidget(button, id % rows, id / rows);
-        ++id;
-    }
-    into->addWidget(box);
-    return group;
-}
-
-/// Checks the button of the index; an index no button has leaves none checked.
-void setItemIndex(QButtonGroup* group, int index) {
-    if (QAbstractButton* button = group->button(index)) {
-        button->setChecked(true);
-        return;
-    }
-    group->setExclusive(false);
-    for (QAbstractButton* button : group->buttons())
-        button->setChecked(false);
-    group->setExclusive(true);
 }
 
 QLineEdit* makeDigitsEdit(QWidget* parent, const char* name, const char* text, int maxLength = 0) {
@@ -283,15 +248,15 @@ void TExpertSettings::vStore() {
         BinOverrideCheckBox->isChecked(), OptimalBinOverrideCheckBox->isChecked(),
         FilterOverrideCheckBox->isChecked(), false, FlipCountOverrideCheckBox->isChecked(),
         AlwaysUsePreferredCheckBox->isChecked(), PreferredAzimuthSelect->checkedId() == 0,
-        MotionDetectionCheckBox->isChecked(), GyroDebugCheckBox->isChecked(), ss(DataAcceptanceEdit),
-        NonForcedStationsCheckBox->isChecked(), ss(RetryCountEdit), RetryEnabledCheckBox->isChecked(),
-        ss(ExpectedGtEdit));
+        MotionDetectionCheckBox->isChecked(), GyroDebugCheckBox->isChecked(), textOf(DataAcceptanceEdit),
+        NonForcedStationsCheckBox->isChecked(), textOf(RetryCountEdit), RetryEnabledCheckBox->isChecked(),
+        textOf(ExpectedGtEdit));
     m_testing.vSetContinuousOptions(ApplyReferencesCheckBox->isChecked(), BackCorrectionCheckBox->isChecked(),
                                     false);
     m_display.ContShowAllStations = ShowAllStationsCheckBox->isChecked();
     TMeasurementSettings& overrides = *m_testing.OverrideSurvey->Measurement;
-    overrides.bSetBinsFromText(ss(Bin0Edit), ss(Bin1Edit), ss(Bin2Edit), ss(OptimalBinEdit));
-    overrides.bSetFlipCountFromText(ss(FlipCountEdit));
+    overrides.bSetBinsFromText(textOf(Bin0Edit), textOf(Bin1Edit), textOf(Bin2Edit), textOf(OptimalBinEdit));
+    overrides.bSetFlipCountFromText(textOf(FlipCountEdit));
     m_surveyMeasurement.bSetMeasurementType(FlipPlaneSelect->checkedId());
     overrides.bSetFilter(FilterSelect->checkedId());
     if (m_softwareLog)

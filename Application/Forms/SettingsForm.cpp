@@ -30,54 +30,21 @@
 #include "Platform/Dialogs.h"
 #include "Platform/Paths.h"
 #include "Platform/Text.h"
+#include "Platform/Qt/QtText.h"
+#include "Platform/Qt/QtGauge.h"
+#include "Platform/Qt/QtFormParts.h"
 
 namespace {
+
+using plat::qt::colourOf;
+using plat::qt::makeRadioGroup;
+using plat::qt::qs;
+using plat::qt::setItemIndex;
+using plat::qt::textOf;
 
 constexpr const char* CAPTION = "Settings";
 constexpr const char* INVALID_0_ANGLE = "Invalid 0 Angle";
 constexpr const char* INVALID_180_ANGLE = "Invalid 180 Angle";
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string ss(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
-
-QColor colourOf(uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-QButtonGroup* makeRadioGroup(QWidget* parent, QLayout* into, const char* name, const char* caption,
-                             std::initializer_list<const char*> items) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    auto* layout = new QVBoxLayout(box);
-    auto* group = new QButtonGroup(box);
-    group->setObjectName(name);
-    group->setExclusive(true);
-    int id = 0;
-    for (const char* item : items) {
-        auto* button = new QRadioButton(item, box);
-        group->addButton(button, id++);
-        layout->addWidget(button);
-    }
-    into->addWidget(box);
-    return group;
-}
-
-void setItemIndex(QButtonGroup* group, int index) {
-    if (QAbstractButton* button = group->button(index)) {
-        button->setChecked(true);
-        return;
-    }
-    group->setExclusive(false);
-    for (QAbstractButton* button : group->buttons())
-        button->setChecked(false);
-    group->setExclusive(true);
-}
 
 QLabel* makeErrorLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
@@ -432,7 +399,8 @@ void TSettings::DefaultSurveyNameButtonClick() {
 }
 
 void TSettings::SelectSurveyDirectoryBtnClick() {
-    const std::string folder = plat::dialogs().getFolder("Survey Data Directory", ss(SurveyDirectoryEdit));
+    const std::string folder =
+        plat::dialogs().getFolder("Survey Data Directory", textOf(SurveyDirectoryEdit));
     if (folder.empty()) {
         raise();
         activateWindow();
@@ -469,18 +437,18 @@ void TSettings::vStoreSurvey() {
     MeasurementTimeErrorLabel->clear();
     m_survey.bSetMeasurementTimePreset(iGetMeasurementTimeCode());
     m_survey.vSetHorizontal(OrientationSelect->checkedId() == 1);
-    m_survey.bSetLatitudeText(ss(LatitudeEdit));
+    m_survey.bSetLatitudeText(textOf(LatitudeEdit));
     if (StartingAzimuthColumn->isVisibleTo(this))
-        m_survey.bSetStartingAzimuthText(ss(StartingAzimuthEdit));
+        m_survey.bSetStartingAzimuthText(textOf(StartingAzimuthEdit));
 }
 
 void TSettings::vStoreOptions() {
-    m_options.vSetSurveyDataDirectory(ss(SurveyDirectoryEdit));
-    m_options.vSetSurveyName(ss(SurveyNameEdit));
+    m_options.vSetSurveyDataDirectory(textOf(SurveyDirectoryEdit));
+    m_options.vSetSurveyName(textOf(SurveyNameEdit));
 }
 
 bool TSettings::bReadFlipPlane(QLineEdit* edit, const char* message, int32_t& angle) {
-    if (plat::tryStrToInt(ss(edit), angle) && TSetMeasurementTestingAction::bIsValidAngle(angle))
+    if (plat::tryStrToInt(textOf(edit), angle) && TSetMeasurementTestingAction::bIsValidAngle(angle))
         return true;
     // An angle the tool cannot take is refused here, before it can be sent.
     plat::dialogs().messageBox(std::string(message) +

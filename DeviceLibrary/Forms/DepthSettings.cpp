@@ -24,19 +24,16 @@
 #include "Platform/Hardware/SerialPortList.h"
 #include "Platform/Qt/QtControlPage.h"
 #include "Platform/Text.h"
+#include "Platform/Qt/QtFormParts.h"
 
 namespace {
+
+using plat::qt::makeButton;
 
 using plat::qt::qs;
 
 std::string str(const QString& text) {
     return text.toUtf8().toStdString();
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name) {
