@@ -23,6 +23,7 @@
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
+#include "Application/CheckRunControl.h"
 #include "DeviceLibrary/ToolInfo/CalItem.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "DeviceLibrary/lib/common/CalibrationData.h"
@@ -110,6 +111,23 @@ private:
     static TAction make() { return std::make_unique<IdleAction>(nullptr, nullptr, nullptr); }
 };
 
+/// A check run caught in the middle of its walk: the window shows it as
+/// running; it stops when the window goes.
+class PictureRun : public ICheckRun {
+public:
+    void vStart() override { m_running = true; }
+    void vRequestStop() override { m_running = false; }
+    bool bIsRunning() const override { return m_running; }
+    void vSetOnEnded(std::function<void()>) override {}
+    bool bStopAndWait() override {
+        m_running = false;
+        return true;
+    }
+
+private:
+    bool m_running = true;
+};
+
 class MainWindowScene : public Scene {
 public:
     explicit MainWindowScene(const ShotContext& context) : m_scopedClock(m_clock) {
@@ -123,6 +141,7 @@ public:
             return p;
         };
         parts.depthMonitor = std::make_unique<plat::FakeDeviceMonitor>();
+        parts.checkRun = [](TMain&) { return std::make_unique<PictureRun>(); };
         m_window = std::make_unique<TMain>(std::move(parts));
         m_window->resize(1280, 860);
     }
@@ -153,6 +172,8 @@ public:
                 TNSStation s;
                 s.vSetNoPacket(true);
                 s.vSetStationFlags(0);
+                s.vSetMaxFlipCount(1000);
+                s.vSetMeasurementTime(84);
                 s.vSetTimestamp(time);
                 s.vSetAzimuth((d.azimuth + 0.12 * std::sin(n * 1.7) + 0.05) * DEG);
                 s.vSetInclination((d.inclination + 0.02 * std::cos(n * 2.3)) * DEG);
