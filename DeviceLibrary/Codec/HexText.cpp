@@ -1,6 +1,5 @@
 #include "DeviceLibrary/Codec/HexText.h"
 
-namespace {
 int iHexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -10,7 +9,6 @@ int iHexDigit(char c) {
         return c - 'a' + 10;
     return -1;
 }
-} // namespace
 
 std::string sBytesToHex(const uint8_t* bytes, std::size_t count) {
     static const char digits[] = "0123456789ABCDEF";

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+/// The value of one hex digit (either case); -1 for any other character.
+int iHexDigit(char c);
+
 /// The bytes as upper-case hex, two digits per byte, nothing between.
 std::string sBytesToHex(const uint8_t* bytes, std::size_t count);
 

@@ -1,11 +1,11 @@
 #include "DeviceLibrary/ToolInfo/CalItem.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <unistd.h>
 
+#include "DeviceLibrary/Codec/HexText.h"
 #include "DeviceLibrary/Support/FileNames.h"
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/CalibrationFinder.h"
@@ -26,29 +26,6 @@ constexpr float MIN_OLD_FORM_VERSION = 5.0f;
 /// Characters of the calibration data text: every record byte but the last.
 constexpr size_t CAL_DATA_BYTES = CALIBRATION_DATA::SIZE - 1;
 constexpr const char* BINARY_EXTENSION = ".calb";
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-/// One pair of the old single-line form read as the C library reads a hex
-/// number: leading white space skipped, digits up to the first that is not
-/// one; no digit gives 0.
-uint8_t byOldFormPair(std::string_view pair) {
-    size_t i = 0;
-    while (i < pair.size() && std::isspace(static_cast<unsigned char>(pair[i])))
-        ++i;
-    unsigned value = 0;
-    for (; i < pair.size() && hexValue(pair[i]) >= 0; ++i)
-        value = value * 16 + static_cast<unsigned>(hexValue(pair[i]));
-    return static_cast<uint8_t>(value & 0xFF);
-}
 
 /// The serial number field of a record as the tool wrote it: up to its
 /// terminating zero, never past the field's 9 bytes.
@@ -167,7 +144,7 @@ bool TCalItem::bLoadFromToolResponse(const std::string& response, const std::str
         try {
             const std::string_view text(response);
             for (size_t k = 0; k < CALIBRATION_DATA::SIZE && 2 * k < text.size(); ++k)
-                decoded.vSetByte(k, byOldFormPair(text.substr(2 * k, 2)));
+                decoded.vSetByte(k, iReadHexPair(text.substr(2 * k, 2)));
         } catch (const std::exception&) {
             m_status = "Cannot Convert Cal String To Bytes";
             return false;

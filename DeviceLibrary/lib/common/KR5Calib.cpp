@@ -9,6 +9,7 @@
 
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/Dialogs.h"
+#include "DeviceLibrary/Codec/HexText.h"
 
 namespace {
 
@@ -462,24 +463,14 @@ TReadEnd eReadText(std::FILE* f, CALIBRATION_DATA& rec, bool& bGyro) {
     return TReadEnd::Done;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /// Up to `maxDigits` hex digits after optional blanks; false when none.
 bool bReadHex(std::string_view s, size_t& pos, int maxDigits, uint32_t& out) {
     while (pos < s.size() && isSpace(s[pos]))
         ++pos;
     int n = 0;
     uint32_t v = 0;
-    while (n < maxDigits && pos < s.size() && hexDigit(s[pos]) >= 0) {
-        v = v * 16 + static_cast<uint32_t>(hexDigit(s[pos]));
+    while (n < maxDigits && pos < s.size() && iHexDigit(s[pos]) >= 0) {
+        v = v * 16 + static_cast<uint32_t>(iHexDigit(s[pos]));
         ++pos;
         ++n;
     }
@@ -569,12 +560,12 @@ int iParseToolCalibrationText(std::string_view text, CALIBRATION_DATA& rec) {
                 ++pos;
                 continue;
             }
-            const int hi = hexDigit(c);
+            const int hi = iHexDigit(c);
             if (hi < 0)
                 return 1;
             uint32_t value = static_cast<uint32_t>(hi);
-            if (pos + 1 < text.size() && hexDigit(text[pos + 1]) >= 0)
-                value = value * 16 + static_cast<uint32_t>(hexDigit(text[pos + 1]));
+            if (pos + 1 < text.size() && iHexDigit(text[pos + 1]) >= 0)
+                value = value * 16 + static_cast<uint32_t>(iHexDigit(text[pos + 1]));
             const uint8_t byte = static_cast<uint8_t>(value & 0xFF);
             out.data()[stored++] = byte;
             vAdler32Update(byte);
