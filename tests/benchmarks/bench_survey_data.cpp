@@ -15,24 +15,16 @@
 
 #include "DeviceLibrary/Models/ContGyroUpdateModel.h"
 #include "DeviceLibrary/Models/GyroDataModel.h"
-#include "DeviceLibrary/Codec/Crc16.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
+#include "DeviceLibrary/SurveyData/StationTestPackets.h"
 #include "Platform/Json.h"
 
 namespace {
 
+using stationtest::sealed;
+
 constexpr double DEG = 3.141592653589793 / 180.0;
 constexpr int32_t T0 = 1700000000;
-
-template <class Record> std::vector<uint8_t> sealed(Record record, char type, uint8_t version) {
-    record.aBytes[0] = static_cast<uint8_t>(type);
-    record.aBytes[1] = version;
-    record.template Set<uint16_t>(2, static_cast<uint16_t>(Record::SIZE));
-    const uint16_t crc = iCrc16(record.pData(), static_cast<uint16_t>(Record::SIZE - 2));
-    record.aBytes[Record::SIZE - 2] = static_cast<uint8_t>(crc >> 8);
-    record.aBytes[Record::SIZE - 1] = static_cast<uint8_t>(crc & 0xFF);
-    return {record.aBytes.begin(), record.aBytes.end()};
-}
 
 TNSStation nsStation(int32_t time, double azimuth) {
     TGyroDataRecord r;

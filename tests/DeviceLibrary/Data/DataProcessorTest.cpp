@@ -10,7 +10,6 @@
 
 #include "../Connections/LinkTestSupport.h"
 #include "../ToolInfo/CalTestSupport.h"
-#include "DeviceLibrary/Codec/Crc16.h"
 #include "DeviceLibrary/Data/DataProcessor.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
@@ -21,26 +20,18 @@
 #include "Platform/Exceptions.h"
 #include "Platform/Json.h"
 #include "support/TestSupport.h"
+#include "DeviceLibrary/Data/GyroModelTestSupport.h"
 
 namespace {
+
+using gyrotest::angleDiff;
+using gyrotest::modelOf;
 
 using namespace caltooltest;
 
 constexpr double PI = 3.141592653589793;
 constexpr double DEG = PI / 180;
 constexpr uint32_t STATION_TIME = 1700001234;
-
-double angleDiff(double a, double b) {
-    return std::fabs(std::remainder(a - b, 2 * PI));
-}
-
-TGyroDataModel modelOf(std::vector<uint8_t> image) {
-    const uint16_t n = static_cast<uint16_t>(image.size());
-    const uint16_t crc = iCrc16(image.data(), static_cast<uint16_t>(n - 2));
-    image[n - 2] = static_cast<uint8_t>(crc >> 8);
-    image[n - 1] = static_cast<uint8_t>(crc & 0xFF);
-    return TGyroDataModel(image.data(), image.size());
-}
 
 class DataProcessorTest : public ::testing::Test {
 protected:

@@ -9,31 +9,21 @@
 
 #include "DeviceLibrary/Data/QZDataProcessor.h"
 #include "DeviceLibrary/Models/GyroDataModel.h"
-#include "DeviceLibrary/Codec/Crc16.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/KR5Proc.h"
 #include "DeviceLibrary/lib/common/SampleData.h"
 #include "Platform/Exceptions.h"
 #include "tools/sim/ForwardModel.h"
+#include "DeviceLibrary/Data/GyroModelTestSupport.h"
 
 namespace {
 
+using gyrotest::angleDiff;
+using gyrotest::modelOf;
+
 constexpr double PI = 3.141592653589793;
 constexpr double DEG = PI / 180;
-
-double angleDiff(double a, double b) {
-    return std::fabs(std::remainder(a - b, 2 * PI));
-}
-
-/// The packet image with its CRC (high byte first), decoded by the model.
-TGyroDataModel modelOf(std::vector<uint8_t> image) {
-    const uint16_t n = static_cast<uint16_t>(image.size());
-    const uint16_t crc = iCrc16(image.data(), static_cast<uint16_t>(n - 2));
-    image[n - 2] = static_cast<uint8_t>(crc >> 8);
-    image[n - 1] = static_cast<uint8_t>(crc & 0xFF);
-    return TGyroDataModel(image.data(), image.size());
-}
 
 /// The station the survey makes of a processed measurement.
 TNSStation stationOf(const TGyroDataModel& model, const TResultType& r) {

@@ -20,6 +20,7 @@
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "Platform/ControlFakes.h"
 #include "Platform/IniFile.h"
+#include "DeviceLibrary/Presenters/SampleStation.h"
 #include "Platform/StringGridFake.h"
 #include "support/TestSupport.h"
 
@@ -29,37 +30,17 @@ using P = TNorthSeekingGridPresenter;
 using plat::FakeStringGrid;
 using plat::HAlign;
 
-constexpr double DEG = 0.017453292519943295;
-constexpr double DEG_H = 1.0 / TNSQualityControl::RAD_S_TO_DEG_H;
 // 2022-07-21 07:15:30 local time, recorded at UTC+2.
-constexpr int32_t TIME_OFFSET = -7200;
+constexpr int32_t TIME_OFFSET = presentertest::SAMPLE_TIME_OFFSET;
 constexpr int32_t T0 = 1658387730 + TIME_OFFSET;
 
 constexpr plat::GridColor RED = TStationPrinter::COLOR_FAILED;
 constexpr plat::GridColor ORANGE = TStationPrinter::COLOR_MOVEMENT_ABORT;
 constexpr plat::GridColor YELLOW = TStationPrinter::COLOR_BEYOND_THRESHOLD;
 
-/// A finished stored measurement with a distinct value in every column.
+/// The sample station at the time, with the abort code's flags.
 TNSStation station(int32_t time, uint32_t abortCode = 0) {
-    TNSStation s;
-    s.vSetTimestamp(time);
-    s.vSetStationTimeOffset(TIME_OFFSET);
-    s.vSetDepth(12.3456);
-    s.vSetDepthOffset(0.5);
-    s.vSetCourseLength(2.25);
-    s.vSetRunType(rtOutRun);
-    s.vSetInclination(30 * DEG);
-    s.vSetAzimuth(123.456 * DEG);
-    s.vSetGravTF(10 * DEG);
-    s.vSetGyroTF(1 * DEG);
-    s.vSetOffsets(1 * DEG, 0, 2 * DEG);
-    const double gyro[3] = {10 * DEG_H, 5 * DEG_H, 2 * DEG_H};
-    s.vSetRawGyro(gyro);
-    s.vSetRawAccelXYZ(0.3, 0.4, 0.9);
-    s.vSetTemperatureAndFit(25.5, 0.001);
-    s.vSetNoPacket(true);
-    s.vSetMaxFlipCount(1000);
-    s.vSetMeasurementTime(3725);
+    TNSStation s = presentertest::sampleStation(time);
     s.vSetStationFlags(abortCode << 16);
     return s;
 }

@@ -19,40 +19,22 @@
 #include "Platform/IniFile.h"
 #include "Platform/Text.h"
 #include "support/TestSupport.h"
+#include "DeviceLibrary/Presenters/SampleStation.h"
 
 namespace {
 
 using K = TStationPrinter;
-constexpr double DEG = 0.017453292519943295;
 constexpr double DEG_H = 1.0 / TNSQualityControl::RAD_S_TO_DEG_H;         // 1 deg/h in rad/s
 constexpr double EXPECTED_HER = TSurveySettings::EARTH_RATE_DEG_PER_HOUR; // latitude not set
 
 // 2022-07-21 07:15:30 local time, recorded at UTC+2.
 constexpr int32_t LOCAL_SECONDS = 1658387730;
-constexpr int32_t TIME_OFFSET = -7200;
+constexpr int32_t TIME_OFFSET = presentertest::SAMPLE_TIME_OFFSET;
 
-/// A finished stored measurement with a distinct value in every column.
+/// The sample station, number 7, at 07:15:30 local time.
 TNSStation sampleStation() {
-    TNSStation s;
+    TNSStation s = presentertest::sampleStation(LOCAL_SECONDS + TIME_OFFSET);
     s.vSetStationNumber(7);
-    s.vSetTimestamp(LOCAL_SECONDS + TIME_OFFSET);
-    s.vSetStationTimeOffset(TIME_OFFSET);
-    s.vSetDepth(12.3456);
-    s.vSetDepthOffset(0.5);
-    s.vSetCourseLength(2.25);
-    s.vSetRunType(rtOutRun);
-    s.vSetInclination(30 * DEG);
-    s.vSetAzimuth(123.456 * DEG);
-    s.vSetGravTF(10 * DEG);
-    s.vSetGyroTF(1 * DEG);
-    s.vSetOffsets(1 * DEG, 0, 2 * DEG);
-    const double gyro[3] = {10 * DEG_H, 5 * DEG_H, 2 * DEG_H};
-    s.vSetRawGyro(gyro);
-    s.vSetRawAccelXYZ(0.3, 0.4, 0.9);
-    s.vSetTemperatureAndFit(25.5, 0.001);
-    s.vSetNoPacket(true);
-    s.vSetMaxFlipCount(1000);
-    s.vSetMeasurementTime(3725);
     return s;
 }
 
