@@ -156,20 +156,30 @@ TEST(SurveyEndToEnd, unpluggedInAMeasurement_oneErrorStationsKeptAndConnectsAgai
     ASSERT_TRUE(rig.until([&] { return rig.qzTool().bIsMeasuring(); }));
     rig.host->stop(); // the device side of the line is gone
 
-    // The measurement ends at its time limit; what follows must not pile up
-    // errors for the operator.
-    ASSERT_TRUE(rig.until([&] { return !rig.qzTool().bIsMeasuring(); }));
-    ASSERT_TRUE(rig.settled());
-    const std::vector<std::string> all = rig.texts();
-    const std::vector<std::string> after(all.begin() + static_cast<long>(shownBefore), all.end());
-    std::string shown;
-    for (const auto& t : after)
-        shown += t + "\n";
+    // The measurement ends at its time limit and the last-gyro request that
+    // follows finds the line gone: the operator is told once, and what
+    // follows must not pile up errors. (The request is queued by the poll
+    // after the measurement ends, so the queue may rest for a moment before
+    // it: wait for the error, then for the queue.)
     const auto isError = [](const std::string& t) {
         return t.find("rror") != std::string::npos || t.find("Unable") != std::string::npos ||
                t.find("Could not") != std::string::npos || t.find("Not Connected") != std::string::npos ||
                t.find("Failed") != std::string::npos;
     };
+    const auto shownSince = [&] {
+        const std::vector<std::string> all = rig.texts();
+        return std::vector<std::string>(all.begin() + static_cast<long>(shownBefore), all.end());
+    };
+    ASSERT_TRUE(rig.until([&] { return !rig.qzTool().bIsMeasuring(); }));
+    EXPECT_TRUE(rig.until([&] {
+        const std::vector<std::string> after = shownSince();
+        return std::any_of(after.begin(), after.end(), isError);
+    })) << "the operator was told nothing";
+    ASSERT_TRUE(rig.settled());
+    const std::vector<std::string> after = shownSince();
+    std::string shown;
+    for (const auto& t : after)
+        shown += t + "\n";
     EXPECT_EQ(std::count_if(after.begin(), after.end(), isError), 1) << shown;
     EXPECT_EQ(stationsOnDisk(rig.surveyFile()), 2) << "the stations taken are on disk";
     EXPECT_EQ(rig.data().iGetNSStationCount(), 2u);
