@@ -125,9 +125,14 @@ void TDataCollector::vCollectOnePoint(TActiveEncoder& active) {
         m_progress.vShowMessage("Depth Collection Failed: " + encoder->sGetName());
         return;
     }
-    if (!m_collecting.load())
-        return;
-    m_storage.vRecordDepthPoint(point);
+    {
+        // Checked and stored under the lock a stop takes: once a stop has
+        // returned, no point read before it is stored after it.
+        TMXLock lock(m_mutex);
+        if (!m_collecting.load())
+            return;
+        m_storage.vRecordDepthPoint(point);
+    }
     if (TDepthViewPresenter* view = m_presenter.load())
         view->vShowPoint(point);
 }

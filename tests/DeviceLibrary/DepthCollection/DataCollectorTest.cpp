@@ -89,7 +89,9 @@ TEST(DataCollectorTest, collecting_readsAtTheEncoderPeriod_storesAndShowsEachPoi
         EXPECT_DOUBLE_EQ(points[i].depth, static_cast<double>(i + 1)) << "point " << i;
     EXPECT_DOUBLE_EQ(rig.storage.lastPoint().depth, points.back().depth);
     const std::string shown = plat::formatFloat("#####0.00 ", points.back().depth) + "m";
-    EXPECT_EQ(rig.depthText->value, shown) << "the depth view shows the last point";
+    // The view is refreshed on the GUI thread after the point is stored.
+    EXPECT_TRUE(rig.serveUntil([&] { return rig.depthText->value == shown; }))
+        << "the depth view shows the last point, not " << rig.depthText->value;
 
     const int64_t stoppedAt = rig.clock.nowMs();
     ASSERT_TRUE(rig.serveUntil([&] { return rig.clock.nowMs() > stoppedAt + 1000; }));
