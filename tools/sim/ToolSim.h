@@ -218,6 +218,10 @@ public:
 
     /// The gyro data packet of the current configuration, stamped now.
     std::vector<uint8_t> gyroDataPacket();
+    /// The gyro data packet of the current configuration with this number,
+    /// time stamp and orientation.
+    std::vector<uint8_t> gyroDataPacket(uint16_t number, uint32_t timeStamp,
+                                        const ToolOrientation& orientation);
     /// The tool's clock now (seconds since 1970).
     uint32_t toolClock();
     /// The last packet sent of that type letter, as built (before any
@@ -274,8 +278,6 @@ private:
     void registerSurveyStart();
     /// Asks the survey prompts from the index on, then the end prompt.
     void askSurveyPrompt(size_t index, bool wireline);
-    std::vector<uint8_t> gyroDataPacket(uint16_t number, uint32_t timeStamp,
-                                        const ToolOrientation& orientation);
     /// What a measurement with this configuration reads: the orientation
     /// with the drift due (counted).
     ToolOrientation measuredOrientation(const ToolSimConfig& c);

@@ -49,10 +49,10 @@ TEST(ReadNSMeasurementAction, fatalFlags_resetToolAndProgramToNoSurvey_stationKe
         t.sendPacket(kvsim::statusPacket(c.measurementCount, false, true, true), true);
         c.measurementCount++;
         t.setConfig(c);
-        auto packet = t.gyroDataPacket();
+        packetTime = t.toolClock(); // read once: the tool's clock may tick meanwhile
+        auto packet = t.gyroDataPacket(c.measurementCount, packetTime, c.orientation);
         packet[10] = 0x80; // fatal: voltage too low
         kvsim::finishPacket(packet);
-        packetTime = t.toolClock();
         t.sendPacket(packet, false);
     });
     BeepCounter beeps;
