@@ -136,6 +136,19 @@ size_t TLogFile::iQueuedLines() {
     return m_queue.size();
 }
 
+bool TLogFile::bWaitWritten(int limitMs) {
+    if (!Started())
+        return false;
+    // A line leaves the queue only once it has been written.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!(m_writing.load() && iQueuedLines() == 0)) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // ------------------------------------------------------------------- writer
 
 void TLogFile::Terminate() {
@@ -148,6 +161,7 @@ void TLogFile::Terminate() {
 
 void TLogFile::Execute() {
     bDirectAppend("+\r\n");
+    m_writing.store(true);
     while (!Terminated()) {
         if (bHandleOldestLine())
             continue;

@@ -65,6 +65,10 @@ public:
     std::string sGetCurrentFileName();
     /// Lines waiting in the queue.
     size_t iQueuedLines();
+    /// Waits, at most limitMs of real time, until the writer has started
+    /// and every line queued so far is in the file. False when the log was
+    /// never opened or the limit passed first.
+    bool bWaitWritten(int limitMs);
     /// Maximum file size before rolling over (tests use small sizes).
     void vSetMaxFileSize(int32_t bytes) { m_maxFileSize.store(bytes); }
     /// How often the idle writer has woken up (for tests: an idle log must
@@ -92,7 +96,8 @@ private:
     TMutex m_queueMutex;
     std::condition_variable_any m_queueChanged; ///< a line queued, or the stop
     std::atomic<uint64_t> m_idleWakeups{0};
-    TMutex m_settingsMutex; ///< guards the level and the disabled flag
+    std::atomic<bool> m_writing{false}; ///< the writer has started its file
+    TMutex m_settingsMutex;             ///< guards the level and the disabled flag
     TLogLevel m_level = llInfo;
     std::atomic<int32_t> m_maxFileSize{DEFAULT_MAX_FILE_SIZE};
     bool m_bDisabled = false;

@@ -14,6 +14,9 @@
 
 namespace {
 
+/// How long an archive waits for each log's writer to catch up.
+constexpr int WRITE_WAIT_MS = 1000;
+
 std::string normalised(const std::string& path) {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
@@ -98,6 +101,12 @@ void TLogManager::vArchiveLogs(const std::vector<std::string>& files, const std:
     const std::string zipFolder = plat::path::extractFilePath(zipPath);
     if (!zipFolder.empty() && !plat::forceDirectories(zipFolder))
         throw plat::EInOutError("Cannot create folder \"" + zipFolder + "\"");
+
+    // What was logged up to the request goes into the bundle: the writers
+    // catch up first (bounded, so a stuck file system cannot hold it up).
+    for (TLogFile* log : {m_pPacketsLog.get(), m_pCommunicationLog.get(), m_pSoftwareLog.get()})
+        if (log)
+            log->bWaitWritten(WRITE_WAIT_MS);
 
     plat::ZipWriter zip;
     if (!zip.open(zipPath))

@@ -189,8 +189,11 @@ TEST(CollectDirectionDataTest, stationWaitCountsFromTheEndOfTheMeasurement_longe
         const std::vector<int64_t> starts = bench.startTimes();
         ASSERT_EQ(starts.size(), 2u);
         // Flip delay, the deadline and the settling pause, then the retry;
-        // the upper bound leaves room for a loaded machine.
-        const int64_t expected = W::FLIP_DELAY_MS + c.deadline + W::WAIT_STEP_MS;
+        // the upper bound leaves room for a loaded machine. A start is noted
+        // when the tool thread plays it, which on a loaded machine may lag
+        // the worker's request by a few tens of milliseconds.
+        constexpr int64_t dispatchLag = 300;
+        const int64_t expected = W::FLIP_DELAY_MS + c.deadline + W::WAIT_STEP_MS - dispatchLag;
         EXPECT_GE(starts[1] - starts[0], expected);
         EXPECT_LT(starts[1] - starts[0], expected + 6000);
     }

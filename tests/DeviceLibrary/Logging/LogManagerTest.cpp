@@ -171,9 +171,8 @@ TEST_F(LogArchiveTest, RunningLogsGoOnInNewFilesAndAnExistingArchiveIsReplaced) 
     TLogManager manager;
     manager.vStart(m_folder);
     TLogFile* log = manager.pGetSoftwareLog();
+    // Archived at once: the writer catches up with what was logged first.
     log->vLogRaw("archived");
-    ASSERT_TRUE(kvtest::waitUntil([&] { return log->iQueuedLines() == 0; }));
-
     manager.vArchiveLogs({}, m_zip);
     log->vLogRaw("after");
     manager.vShutdown();
