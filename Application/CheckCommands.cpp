@@ -43,9 +43,8 @@ void vWriteLines(const std::string& path, const std::vector<std::string>& lines)
 
 TCheckCommands::TCheckCommands(ICheckWindow& window) : m_window(window) {}
 
-std::string TCheckCommands::sGetCheckFilePath() const {
-    return m_window.controller().settingsManager().OptionSettings->sGetSurveyFilePathExt(
-        TKolvexDirections::CHECK_FILE_EXT);
+std::string TCheckCommands::sGetCheckFilePath(TSettingsManager& settings) {
+    return settings.OptionSettings->sGetSurveyFilePathExt(TKolvexDirections::CHECK_FILE_EXT);
 }
 
 std::string TCheckCommands::sGetPacketsPath(const std::string& checkFilePath) {
@@ -71,7 +70,7 @@ void TCheckCommands::vWriteRawExports(const TGyroToolData& data, const std::stri
 }
 
 void TCheckCommands::ExportDataActionExecute() {
-    const std::string checkFile = sGetCheckFilePath();
+    const std::string checkFile = sGetCheckFilePath(m_window.controller().settingsManager());
     const std::string packetsPath = sGetPacketsPath(checkFile);
     const std::string processedPath = sGetProcessedPath(checkFile);
     {

@@ -15,6 +15,7 @@
 
 class ICheckWindow;
 class TGyroToolData;
+class TSettingsManager;
 
 class TCheckCommands {
 public:
@@ -60,6 +61,9 @@ public:
     /// "Manual Control": the manual rig window while the rig is connected.
     void ManualCalRigButtonClick();
 
+    /// The check data file of the current survey: the survey file path of
+    /// the option settings with the check data extension.
+    static std::string sGetCheckFilePath(TSettingsManager& settings);
     /// The two raw export files of a check data file path: in its folder,
     /// its name without extension followed by the endings.
     static std::string sGetPacketsPath(const std::string& checkFilePath);
@@ -71,7 +75,5 @@ public:
                                  const std::string& processedPath);
 
 private:
-    std::string sGetCheckFilePath() const;
-
     ICheckWindow& m_window;
 };

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "Application/CalRig/CalRigPresenter.h"
-#include "Application/Check/KolvexDirections.h"
+#include "Application/CheckCommands.h"
 #include "Application/CheckWindow.h"
 #include "Application/CollectDirectionData.h"
 #include "Application/KolvexPresenter.h"
@@ -210,7 +210,7 @@ void TCheckRun::vWriteOutputs() {
 
     std::string dataPath;
     try {
-        dataPath = settings.OptionSettings->sGetSurveyFilePathExt(TKolvexDirections::CHECK_FILE_EXT);
+        dataPath = TCheckCommands::sGetCheckFilePath(settings);
         check.vSaveCheckFile(dataPath);
         vShow("Data output to");
         vShow("    " + dataPath);

@@ -5,11 +5,10 @@
 
 #include "Application/CalRig/CalRigCommand.h"
 #include "Application/CalRig/CalRigPresenter.h"
+#include "Application/CheckCommands.h"
 #include "Application/CheckWindow.h"
-#include "Application/Check/KolvexDirections.h"
 #include "Application/Forms/SetOrientation.h"
 #include "Application/KolvexPresenter.h"
-#include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/Logging/LogFile.h"
 #include "DeviceLibrary/Logging/LogManager.h"
@@ -211,13 +210,11 @@ bool TCollectDirectionData::bTakeMeasurement() {
 
     const int64_t deadline =
         clock.nowMs() + (tool.bHasNSProcessing() ? PROCESSED_STATION_DEADLINE_MS : STATION_DEADLINE_MS);
-    for (;;) {
-        if (iNewestStationTime(m_controller.collectedData()) > before || clock.nowMs() >= deadline)
-            break;
-        plat::Sleep(WAIT_STEP_MS);
-        if (m_abandoned.load())
-            throw plat::EAbort("Waiting For Station");
-    }
+    vWaitWhile(
+        [&] {
+            return iNewestStationTime(m_controller.collectedData()) <= before && clock.nowMs() < deadline;
+        },
+        WAIT_STEP_MS, "Waiting For Station");
     plat::Sleep(WAIT_STEP_MS);
 
     bool added = false;
@@ -227,9 +224,7 @@ bool TCollectDirectionData::bTakeMeasurement() {
         arrived = added;
         if (added) {
             m_added.fetch_add(1);
-            const std::string path = m_controller.settingsManager().OptionSettings->sGetSurveyFilePathExt(
-                TKolvexDirections::CHECK_FILE_EXT);
-            check.vSaveCheckFile(path);
+            check.vSaveCheckFile(TCheckCommands::sGetCheckFilePath(m_controller.settingsManager()));
         }
     } catch (const std::exception& e) {
         vShow(NOT_ADDED);

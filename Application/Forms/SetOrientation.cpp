@@ -1,6 +1,5 @@
 #include "Application/Forms/SetOrientation.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +18,9 @@
 #include "DeviceLibrary/SurveyData/CompassStation.h"
 #include "DeviceLibrary/SurveyData/StationOrientation.h"
 #include "Platform/Clock.h"
+#include "Platform/Controls.h"
+#include "Platform/Qt/QtFormParts.h"
+#include "Platform/Qt/QtText.h"
 #include "Platform/Text.h"
 
 namespace {
@@ -108,10 +110,8 @@ void TSetOrientation::vBuildControls() {
     layout->addLayout(current);
 
     auto* buttons = new QHBoxLayout;
-    DoneButton = new QPushButton("Done Moving Tool", this);
-    DoneButton->setObjectName("DoneButton");
-    CancelButton = new QPushButton("Cancel", this);
-    CancelButton->setObjectName("CancelButton");
+    DoneButton = plat::qt::makeButton(this, "DoneButton", "Done Moving Tool");
+    CancelButton = plat::qt::makeButton(this, "CancelButton", "Cancel");
     buttons->addWidget(DoneButton);
     buttons->addWidget(CancelButton);
     layout->addLayout(buttons);
@@ -125,7 +125,7 @@ void TSetOrientation::vBuildControls() {
 }
 
 void TSetOrientation::vSetTitle(const std::string& title) {
-    OrientationTitle->setText(QString::fromStdString(title));
+    OrientationTitle->setText(plat::qt::qs(title));
 }
 
 void TSetOrientation::showEvent(QShowEvent* event) {
@@ -146,16 +146,15 @@ void TSetOrientation::FormShow() {
     const char* dipCaption = display.bIsOilGasConvention() ? "Inclin" : "Dip";
     DipLabel->setText(dipCaption);
     CurrentDipLabel->setText(dipCaption);
-    AzEdit->setText(QString::fromStdString(m_command.sGetAzimuthText()));
-    TFEdit->setText(QString::fromStdString(m_command.sGetToolFaceText()));
-    DipEdit->setText(QString::fromStdString(display.sFormatInclination(
-        m_command.dGetInclination() * DEG_TO_RAD, ANGLE_DECIMALS, ANGLE_PRECISION)));
+    AzEdit->setText(plat::qt::qs(m_command.sGetAzimuthText()));
+    TFEdit->setText(plat::qt::qs(m_command.sGetToolFaceText()));
+    DipEdit->setText(plat::qt::qs(display.sFormatInclination(m_command.dGetInclination() * DEG_TO_RAD,
+                                                             ANGLE_DECIMALS, ANGLE_PRECISION)));
     vShowCurrentValues();
 }
 
 void TSetOrientation::BeepTimerTimer() {
-    if (QGuiApplication::platformName() != "offscreen")
-        QApplication::beep();
+    plat::beep(BEEP_HZ, BEEP_MS);
     // The tool thread is gone once the controller has exited.
     if (TQZThreadPresenter* thread = m_controller.pGetToolThread())
         thread->vRequestAccelData();
@@ -166,12 +165,12 @@ void TSetOrientation::BeepTimerTimer() {
 void TSetOrientation::vShowCurrentValues() {
     const TStationOrientation orientation = TCompassStation::pGetInstance()->GetOrientation();
     const TDisplaySettingsEx& display = *m_controller.settingsManager().DisplaySettings;
-    CurrentTFEdit->setText(QString::fromStdString(
-        plat::formatFloat("0.0", orientation.dGetGravTF() * TDisplaySettingsEx::RAD_TO_DEG)));
-    CurrentDipEdit->setText(QString::fromStdString(
+    CurrentTFEdit->setText(
+        plat::qt::qs(plat::formatFloat("0.0", orientation.dGetGravTF() * TDisplaySettingsEx::RAD_TO_DEG)));
+    CurrentDipEdit->setText(plat::qt::qs(
         display.sFormatInclination(orientation.dGetInclination(), ANGLE_DECIMALS, ANGLE_PRECISION)));
 }
 
 void TSetOrientation::vShowElapsed() {
-    TimerEdit->setText(QString::fromStdString(sClockText(plat::clock().nowUnix() - m_startUnix)));
+    TimerEdit->setText(plat::qt::qs(sClockText(plat::clock().nowUnix() - m_startUnix)));
 }

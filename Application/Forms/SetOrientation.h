@@ -29,6 +29,9 @@ public:
     static constexpr int RESULT_DONE = 1;
     static constexpr int RESULT_CANCEL = 2;
     static constexpr int BEEP_INTERVAL_MS = 500;
+    /// The beep of each tick.
+    static constexpr uint32_t BEEP_HZ = 440;
+    static constexpr uint32_t BEEP_MS = 100;
 
     TSetOrientation(QWidget* owner, IGyroToolPresenter& controller, TCalRigCommand& command);
     ~TSetOrientation() override;

@@ -155,3 +155,8 @@ std::string TTestingSettings::sGetExpectedGtText() const {
     TMXLock lock(m_mutex);
     return plat::floatToStrFixed(ExpectedGt, 8, 4);
 }
+
+TTestingSettings::TReferenceOptions TTestingSettings::GetReferenceOptions() const {
+    TMXLock lock(m_mutex);
+    return {ApplyReferences, BackCorrection, ContRefThresh};
+}

@@ -48,6 +48,15 @@ public:
     bool bShowNonForcedStations() const;
     std::string sGetExpectedGtText() const;
 
+    /// How continuous sections take their references from the stations.
+    struct TReferenceOptions {
+        bool applyReferences = false;
+        bool backCorrection = false;
+        double threshold = 0.0;
+    };
+    /// The three read together under the mutex.
+    TReferenceOptions GetReferenceOptions() const;
+
     TMutex& GetMutex() const { return m_mutex; }
 
     /// The integer parse of the run-time: leading blanks, a sign and the

@@ -15,7 +15,6 @@
 #include "DeviceLibrary/Packets/ContGyroUpdatePacket.h"
 #include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
-#include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "DeviceLibrary/Support/UserResponse.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
@@ -163,21 +162,14 @@ int32_t TContinuousUpdateAction::vAddToSurveyData(const TContGyroUpdatePacket& p
     data.vAddContinuousStation(station);
     data.vSetCurrentSection(station.iGetSectionIndex());
 
-    bool applyReferences = false;
-    bool backCorrection = false;
-    double threshold = 0.0;
-    {
-        const TTestingSettings& testing = *m_controller.settingsManager().TestingSettings;
-        TMXLock lock(testing.GetMutex());
-        applyReferences = testing.ApplyReferences;
-        backCorrection = testing.BackCorrection;
-        threshold = testing.ContRefThresh;
-    }
+    const TTestingSettings::TReferenceOptions references =
+        m_controller.settingsManager().TestingSettings->GetReferenceOptions();
     if (newSection) {
         data.vRecalculate(true);
-        data.vAssignSectionReferences(applyReferences, backCorrection, threshold);
+        data.vAssignSectionReferences(references.applyReferences, references.backCorrection,
+                                      references.threshold);
     }
-    data.vUpdateContinuousStation(section, time, applyReferences);
+    data.vUpdateContinuousStation(section, time, references.applyReferences);
     return time;
 }
 

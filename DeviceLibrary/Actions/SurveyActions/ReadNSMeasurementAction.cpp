@@ -243,19 +243,12 @@ void TReadNSMeasurementAction::vUpdateCompass(const TNSStation& station, TCollec
 
 void TReadNSMeasurementAction::vUpdateWellPath(TCollectedData& data, int32_t timestamp,
                                                TTestingSettings& testing) {
-    bool applyReferences = false;
-    bool backCorrection = false;
-    double threshold = 0.0;
-    {
-        TMXLock lock(testing.GetMutex());
-        applyReferences = testing.ApplyReferences;
-        backCorrection = testing.BackCorrection;
-        threshold = testing.ContRefThresh;
-    }
+    const TTestingSettings::TReferenceOptions references = testing.GetReferenceOptions();
     data.vClearCurrentSection();
     data.vRecalculate(true);
     data.vSelectNSStation(timestamp);
-    data.vAssignSectionReferences(applyReferences, backCorrection, threshold);
+    data.vAssignSectionReferences(references.applyReferences, references.backCorrection,
+                                  references.threshold);
     data.vSelectContinuousPaths();
     data.GetWellPath().bRecalculate();
 }

@@ -23,6 +23,7 @@
 #include "DeviceLibrary/QZCommunicators/ToolThreadTestSupport.h"
 #include "DeviceLibrary/SurveyData/CompassStation.h"
 #include "Platform/Clock.h"
+#include "Platform/Controls.h"
 
 namespace setorientationtest {
 
@@ -93,8 +94,15 @@ TEST(SetOrientationTest, everyTickAsksForTheAccelerometerAndShowsTheTimeSinceThe
     plat::ScopedClock scoped(still);
     TCalRigCommand command(10, 0, 45, 0);
     TSetOrientation form(nullptr, *rig.controller, command);
+    std::atomic<int> beeps{0};
+    plat::setBeepHook([&beeps](uint32_t hz, uint32_t ms) {
+        if (hz == TSetOrientation::BEEP_HZ && ms == TSetOrientation::BEEP_MS)
+            ++beeps;
+    });
     still.advance(65000);
     form.BeepTimerTimer();
+    plat::setBeepHook({});
+    EXPECT_EQ(beeps.load(), 1) << "one beep a tick";
     EXPECT_EQ(text(form.TimerEdit), "00:01:05");
     ASSERT_TRUE(rig.until([&] { return rig.ran("AccelData"); }));
 
