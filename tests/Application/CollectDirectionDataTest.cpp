@@ -188,14 +188,16 @@ TEST(CollectDirectionDataTest, stationWaitCountsFromTheEndOfTheMeasurement_longe
         EXPECT_EQ(collect(bench, "North"), W::coComplete);
         const std::vector<int64_t> starts = bench.startTimes();
         ASSERT_EQ(starts.size(), 2u);
-        // Flip delay, the deadline and the settling pause, then the retry;
-        // the upper bound leaves room for a loaded machine. A start is noted
-        // when the tool thread plays it, which on a loaded machine may lag
-        // the worker's request by a few tens of milliseconds.
-        constexpr int64_t dispatchLag = 300;
-        const int64_t expected = W::FLIP_DELAY_MS + c.deadline + W::WAIT_STEP_MS - dispatchLag;
-        EXPECT_GE(starts[1] - starts[0], expected);
-        EXPECT_LT(starts[1] - starts[0], expected + 6000);
+        // Flip delay, the deadline and the settling pause, then the retry.
+        // The rig's clock runs 20 times real time: the bounds leave a loaded
+        // machine 100 ms (real) for the tool thread to play the first start
+        // after the worker's request, and 500 ms over, while staying apart
+        // from the other deadline (12 s away).
+        constexpr int64_t dispatchLag = 2000;
+        constexpr int64_t slack = 10000;
+        const int64_t nominal = W::FLIP_DELAY_MS + c.deadline + W::WAIT_STEP_MS;
+        EXPECT_GE(starts[1] - starts[0], nominal - dispatchLag);
+        EXPECT_LT(starts[1] - starts[0], nominal + slack);
     }
 }
 
@@ -233,7 +235,8 @@ TEST(CollectDirectionDataTest, abandoning_breaksOffTheWaitForAStationAtOnce) {
     ASSERT_TRUE(pumpUntil([&] { return worker.Finished(); }));
 
     EXPECT_EQ(worker.outcome(), W::coStopped);
-    EXPECT_LT(plat::clock().nowMs() - abandoned, 5000);
+    // Well before the wait would have ended on its own.
+    EXPECT_LT(plat::clock().nowMs() - abandoned, W::PROCESSED_STATION_DEADLINE_MS / 2);
     EXPECT_TRUE(bench.included("North").empty());
     EXPECT_FALSE(bench.shown(W::NO_NEW_STATION));
 }

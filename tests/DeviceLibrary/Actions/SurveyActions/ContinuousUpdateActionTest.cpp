@@ -127,7 +127,11 @@ TEST(ContinuousUpdateAction, update_turnsTheCompassToTheToolsOrientation_withIts
 }
 
 TEST(ContinuousUpdateAction, toolClockAhead_boundedWaitThenWarning_stopEndsTheWait) {
-    Rig rig(continuousTool(true));
+    RigOptions o = continuousTool(true);
+    // A slower clock: the Stop below must land inside the bounded wait
+    // (a second of real time) on a loaded machine too.
+    o.speedUp = 5;
+    Rig rig(o);
     ASSERT_TRUE(rig.open());
     ASSERT_TRUE(rig.startSurvey()) << rig.windows->allLines();
     ASSERT_TRUE(rig.measure());
@@ -144,7 +148,7 @@ TEST(ContinuousUpdateAction, toolClockAhead_boundedWaitThenWarning_stopEndsTheWa
     requestUpdate(rig);
     const int64_t waited = plat::clock().nowMs() - start;
     EXPECT_GE(waited, TContinuousUpdateAction::MAX_CLOCK_WAIT_MS);
-    EXPECT_LT(waited, 3 * TContinuousUpdateAction::MAX_CLOCK_WAIT_MS) << "virtual ms";
+    EXPECT_LT(waited, 100000 / 2) << "virtual ms: given up well before the tool's clock is reached";
     EXPECT_TRUE(rig.shown("Tool clock is ahead of the computer clock. Set the tool's time."));
     EXPECT_EQ(continuousStations(rig), 2u) << "stored all the same";
     EXPECT_EQ(TCompassStation::pGetInstance()->dGetTemperature(), temperature)
@@ -161,7 +165,8 @@ TEST(ContinuousUpdateAction, toolClockAhead_boundedWaitThenWarning_stopEndsTheWa
     const int64_t stoppedAt = plat::clock().nowMs();
     rig.thread().vCancelAction();
     ASSERT_TRUE(rig.until([&] { return rig.shown("Action cancelled before finishing."); }));
-    EXPECT_LT(plat::clock().nowMs() - stoppedAt, 1000) << "virtual ms";
+    EXPECT_LT(plat::clock().nowMs() - stoppedAt, TContinuousUpdateAction::MAX_CLOCK_WAIT_MS)
+        << "virtual ms: cut short before the wait's own bound";
     ASSERT_TRUE(rig.settled());
     EXPECT_EQ(continuousStations(rig), 2u);
 }

@@ -161,7 +161,7 @@ TEST(StartWirelineMeasurementAction, cancelDuringTheOptimalBinWait_endsTheStartA
     const int64_t cancelledAt = plat::clock().nowMs();
     rig.thread().vCancelAction();
     ASSERT_TRUE(rig.until([&] { return rig.shown("Action cancelled before finishing."); }));
-    EXPECT_LT(plat::clock().nowMs() - cancelledAt, 2000) << "virtual ms";
+    EXPECT_LT(plat::clock().nowMs() - cancelledAt, 60000) << "virtual ms: a tenth of the wait at most";
     EXPECT_FALSE(rig.qzTool().bIsMeasuring());
 }
 

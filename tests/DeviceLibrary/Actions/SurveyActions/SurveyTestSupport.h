@@ -24,6 +24,7 @@
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
+#include "DeviceLibrary/DepthCollection/ActiveEncoder.h"
 #include "DeviceLibrary/DepthCollection/TestEncoder.h"
 #include "DeviceLibrary/DeviceSettings/MeasurementSettings.h"
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
@@ -290,8 +291,11 @@ struct Rig {
         tracker.vRestartTestEncoder();
         EXPECT_TRUE(until([&] { return tracker.dGetCurrentDepth() > from; }));
         tracker.vPauseTestEncoder(); // and stops there
+        // The depth is settled once the collector has stored a held reading.
+        auto* encoder = dynamic_cast<TTestEncoder*>(tracker.activeEncoder().pGetEncoder().get());
+        ASSERT_NE(encoder, nullptr);
+        EXPECT_TRUE(until([&] { return tracker.dGetCurrentDepth() == encoder->dGetDepth(); }));
         const double at = tracker.dGetCurrentDepth();
-        // The collector may still store the point it read before the stop.
         plat::Sleep(2 * TTestEncoder::PERIOD_MS);
         EXPECT_LE(tracker.dGetCurrentDepth() - at, TTestEncoder::STEP_M);
     }

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "DeviceLibrary/Actions/CancellableWait.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
@@ -174,18 +173,16 @@ TEST(StartSurveyForm, unknownPrompt_endsTheAttempt_retryCountPlusOneAttemptsAtMo
 }
 
 TEST(StartSurveyForm, stopWhileTheCalibrationIsRead_endsTheRunAsNotStarted) {
-    StartBench b([](kvsim::ToolSimConfig& c) { c.calibrationDelayMs = 40000; });
-    // Stop is clicked once the calibration step shows (the click reaches the
-    // GUI thread, which pumps while the worker runs).
-    std::atomic<bool> stop{false};
-    std::thread clicker([&] {
-        kvtest::waitUntil(
-            [&] { return stop.load() || b.form->sGetStepText().rfind("Getting tool calibration", 0) == 0; });
-        plat::GuiDispatcher::instance().post([&] { b.form->CancelBtnClick(); });
+    StartBench b;
+    // The operator presses Stop while the tool is asked for its calibration
+    // (the click reaches the GUI thread, which pumps while the worker runs);
+    // the tool answers only once the click has been taken.
+    b.bench.tool.registerCommand(0, 'N', [&b](kvsim::ToolSim& t) {
+        t.send("N");
+        plat::GuiDispatcher::instance().post([&b] { b.form->CancelBtnClick(); });
+        EXPECT_TRUE(kvtest::waitUntil([&b] { return bIsLinkCancelled(b.bench.comm()); }));
     });
     b.run();
-    stop = true;
-    clicker.join();
     EXPECT_TRUE(b.hasLine("FUnexpected Error Occured: Override Cancel Action")) << b.shown();
     EXPECT_TRUE(b.hasLine("FSurvey not started.")) << b.shown();
     EXPECT_EQ(b.starts(), 0);
