@@ -22,12 +22,9 @@ namespace checkcommandstest {
 using kvtest::CheckRunBench;
 using C = TCheckCommands;
 
-struct Boxes {
-    Boxes() {
-        dialogs.setDefaultAnswer(plat::IDOK);
-        plat::setDialogs(&dialogs);
-    }
-    ~Boxes() { plat::setDialogs(nullptr); }
+/// Scripted dialogs for the scope: every box answers OK.
+struct Boxes : kvtest::ScopedDialogs {
+    Boxes() : ScopedDialogs(plat::IDOK) {}
     /// The message boxes shown (file dialogs left out).
     std::vector<plat::ScriptedDialogs::Shown> boxes() const {
         std::vector<plat::ScriptedDialogs::Shown> out;
@@ -44,7 +41,6 @@ struct Boxes {
                 out.push_back(s.text + " " + s.caption);
         return out;
     }
-    plat::ScriptedDialogs dialogs;
 };
 
 /// Closes the first visible dialog of type T as soon as it is shown, and

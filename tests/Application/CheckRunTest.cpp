@@ -19,18 +19,13 @@
 
 namespace checkruntest {
 
+using apptest::pumpUntil;
 using kvtest::CheckRunBench;
-using kvtest::pumpUntil;
 using kvtest::Shot;
 
-/// Scripted dialogs for the scope (every box answers OK).
-struct Boxes {
-    Boxes() {
-        dialogs.setDefaultAnswer(plat::IDOK);
-        plat::setDialogs(&dialogs);
-    }
-    ~Boxes() { plat::setDialogs(nullptr); }
-    plat::ScriptedDialogs dialogs;
+/// Scripted dialogs for the scope: every box answers OK.
+struct Boxes : kvtest::ScopedDialogs {
+    Boxes() : ScopedDialogs(plat::IDOK) {}
 };
 
 bool made(CheckRunBench& bench, const std::string& action) {

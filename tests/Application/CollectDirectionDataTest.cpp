@@ -17,9 +17,9 @@
 
 namespace collectdirectiontest {
 
+using apptest::pumpUntil;
 using kvtest::CheckRunBench;
 using kvtest::OrientationAnswerer;
-using kvtest::pumpUntil;
 using kvtest::Shot;
 using W = TCollectDirectionData;
 

@@ -47,12 +47,7 @@ TNSStation station(int32_t timestamp, double azimuthDeg, bool valid = true) {
     return s;
 }
 
-/// Installs scripted dialogs for its scope.
-struct ScopedDialogs {
-    plat::ScriptedDialogs dialogs;
-    ScopedDialogs() { plat::setDialogs(&dialogs); }
-    ~ScopedDialogs() { plat::setDialogs(nullptr); }
-};
+using kvtest::ScopedDialogs;
 
 class KolvexPresenterTest : public ::testing::Test {
 protected:

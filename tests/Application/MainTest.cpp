@@ -75,12 +75,7 @@ std::vector<std::string> listed(const QListWidget* list) {
     return names;
 }
 
-/// Installs scripted dialogs for the scope.
-struct ScopedDialogs {
-    ScopedDialogs() { plat::setDialogs(&dialogs); }
-    ~ScopedDialogs() { plat::setDialogs(nullptr); }
-    plat::ScriptedDialogs dialogs;
-};
+using kvtest::ScopedDialogs;
 
 TEST(MainTest, startsAndEndsWithNoTool_theTransferCancelledAndEveryThreadJoined) {
     linktest::ensureLogsStarted();

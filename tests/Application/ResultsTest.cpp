@@ -20,14 +20,11 @@
 #include "Platform/Qt/QtStringGrid.h"
 #include "Platform/Qt/ReportPage.h"
 #include "support/CheckTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-struct ScopedDialogs {
-    plat::ScriptedDialogs dialogs;
-    ScopedDialogs() { plat::setDialogs(&dialogs); }
-    ~ScopedDialogs() { plat::setDialogs(nullptr); }
-};
+using kvtest::ScopedDialogs;
 
 class ResultsTest : public ::testing::Test {
 protected:

@@ -24,6 +24,7 @@
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "DeviceLibrary/ToolInfo/CalItem.h"
+#include "DeviceLibrary/ToolInfo/CalTestSupport.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Hardware/FakeDeviceMonitor.h"
 #include "Platform/Hardware/FakeFtdiApi.h"
@@ -71,11 +72,7 @@ void BM_MeasurementReceivedToSurveyFileWritten(benchmark::State& state) {
     TQZTool& tool = controller->tool();
     const CALIBRATION_DATA record = kvsim::makeTestCalibration();
     TCalItem item;
-    if (!item.bLoadFromToolResponse("N" +
-                                        kvsim::ToolSim::calibrationText(std::vector<uint8_t>(
-                                            record.data(), record.data() + record.SIZE)) +
-                                        ">",
-                                    "QZ1-0001")) {
+    if (!item.bLoadFromToolResponse(caltooltest::toolResponse(record), caltooltest::kSerial)) {
         state.SkipWithError("calibration not loaded");
         return;
     }

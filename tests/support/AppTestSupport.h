@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,13 +35,16 @@
 
 namespace apptest {
 
-/// Serves the event loop and the hand-overs until the condition holds
-/// (bounded by the tests' wait limit).
-inline bool pumpUntil(const std::function<bool()>& condition) {
-    return kvtest::serveUntil([&] {
-        QApplication::processEvents();
-        return condition();
-    });
+/// Serves the event loop and the hand-overs until the condition holds;
+/// false when the limit (real time) passed first.
+inline bool pumpUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = kvtest::WAIT_LIMIT) {
+    return kvtest::serveUntil(
+        [&] {
+            QApplication::processEvents();
+            return condition();
+        },
+        limit);
 }
 
 /// Lets queued events and hand-overs run.

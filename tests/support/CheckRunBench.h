@@ -6,15 +6,13 @@
 // connected to a simulated rig, and a scripted tool: every start of a
 // measurement plays the next shot of a script (a station, a station without
 // valid data, nothing, or a long measurement and then a station). Stations
-// take the simulated rig's position (or a set orientation), plus a drift of
-// the azimuth per direction.
+// take the simulated rig's position (without a rig, a fixed orientation).
 //
-// The test thread is the GUI thread; pumpUntil serves hand-overs and Qt
-// events while it waits. A rig that cannot be set up raises
+// The test thread is the GUI thread; apptest::pumpUntil serves hand-overs
+// and Qt events while it waits. A rig that cannot be set up raises
 // std::runtime_error (the benchmarks use the bench too).
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,12 +22,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <atomic>
-#include <chrono>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -51,6 +46,7 @@
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Qt/QtStringGrid.h"
 #include "Platform/Text.h"
+#include "support/AppTestSupport.h"
 #include "support/CheckTestSupport.h"
 #include "support/RigTestSupport.h"
 #include "support/TestSupport.h"
@@ -65,25 +61,13 @@ enum class Shot {
     Long,    ///< measures for LONG_MEASUREMENT_MS (busy), then a valid station
 };
 
-/// Pumps Qt events and serves hand-overs until the condition holds; false
-/// when the limit (real time) passed first.
-inline bool pumpUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(60000)) {
-    return serveUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            return condition();
-        },
-        limit);
-}
-
 /// Answers every set-orientation window that opens while it lives, after
 /// noting what the window showed. GUI thread.
 class OrientationAnswerer {
 public:
     enum Answer { Done, Cancel, Close };
     struct Seen {
-        std::string title, azimuth, dip, toolFace, dipLabel;
+        std::string title, azimuth, toolFace;
     };
 
     explicit OrientationAnswerer(Answer answer) : m_answer(answer) {
@@ -99,8 +83,7 @@ private:
             if (!form || !form->isVisible())
                 continue;
             seen.push_back({form->OrientationTitle->text().toStdString(), form->AzEdit->text().toStdString(),
-                            form->DipEdit->text().toStdString(), form->TFEdit->text().toStdString(),
-                            form->DipLabel->text().toStdString()});
+                            form->TFEdit->text().toStdString()});
             if (m_answer == Done)
                 form->DoneButton->click();
             else if (m_answer == Cancel)
@@ -115,7 +98,6 @@ private:
 
 class CheckRunBench : public ICheckWindow {
 public:
-    static constexpr int32_t T0 = 1658412187;
     static constexpr uint32_t LONG_MEASUREMENT_MS = 15000;
 
     /// withRig: a simulated rig, connected, whose moves take rigMoveMs
@@ -160,7 +142,6 @@ public:
         check.vRefreshViews();
     }
     void vRefreshAllStations() override {
-        ++allStationsRefreshes;
         if (onAllStations)
             onAllStations();
     }
@@ -177,17 +158,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_script.assign(shots.begin(), shots.end());
         m_then = then;
-    }
-    /// Added to the azimuth of the stations measured while the rig points
-    /// near that azimuth (degrees).
-    void driftAt(double rigAzimuth, double drift) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_drift[rigAzimuth] = drift;
-    }
-    /// The orientation the stations take without a rig (degrees).
-    void orientation(double azimuth, double inclination, double toolFace) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_fixed = {azimuth, inclination, toolFace};
     }
     /// Stores a station as if measured earlier, with the next time stamp.
     int32_t addStation(double azimuth, double inclination, double toolFace) {
@@ -207,7 +177,7 @@ public:
         const auto all = texts();
         return static_cast<int>(std::count(all.begin(), all.end(), text));
     }
-    bool shown(const std::string& text) { return count(text) > 0; }
+    bool shown(const std::string& text) { return rig.shown(text); }
     std::set<int32_t> included(const std::string& name) {
         return check.GetDirections().GetDirection(name).GetIncludedStations();
     }
@@ -234,21 +204,18 @@ public:
     TKolvexThresholds limits;
     std::unique_ptr<kvsim::RigSim> rigSim;
     std::atomic<int> viewRefreshes{0};
-    std::atomic<int> allStationsRefreshes{0};
     /// Runs on the GUI thread when the worker redraws the all-stations
     /// window after a shot.
     std::function<void()> onAllStations;
-    /// Runs on the tool thread at the end of every measurement (after the
-    /// station, if any, is stored).
-    std::function<void()> afterShot;
 
 private:
-    int32_t nextTime() { return T0 + 60 * m_stations.fetch_add(1); }
+    int32_t nextTime() { return CheckBench::T0 + 60 * m_stations.fetch_add(1); }
 
     /// The tool's answer to a measurement start (tool thread).
     void vPlayShot() {
         Shot shot;
-        std::array<double, 3> angles{};
+        // Without a rig the stations take a fixed orientation (degrees).
+        std::array<double, 3> angles{0, 45, 45};
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_startTimes.push_back(plat::clock().nowMs());
@@ -258,13 +225,8 @@ private:
                 shot = m_script.front();
                 m_script.pop_front();
             }
-            angles = m_fixed;
-            if (rigSim) {
+            if (rigSim)
                 angles = {rigSim->position(1), rigSim->position(2) + 90, rigSim->position(3)};
-                for (const auto& [at, drift] : m_drift)
-                    if (std::abs(at - angles[0]) < 0.5)
-                        angles[0] += drift;
-            }
         }
         ++m_starts;
         TCollectedData& data = rig.controller->collectedData();
@@ -287,16 +249,12 @@ private:
             break;
         }
         }
-        if (afterShot)
-            afterShot();
         rig.controller->vPostAction(PA_UPDATE_VIEWS);
     }
 
     std::mutex m_mutex;
     std::deque<Shot> m_script;
     Shot m_then = Shot::Station;
-    std::map<double, double> m_drift;
-    std::array<double, 3> m_fixed{0, 45, 45};
     std::vector<int64_t> m_startTimes;
     std::atomic<int> m_starts{0};
     std::atomic<int> m_stations{0};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/Clock.h"
+#include "Platform/Dialogs.h"
 
 namespace kvtest {
 
@@ -111,5 +112,20 @@ void writeArgRecorder(const std::string& path, const std::string& recordPath, co
 /// Waits (real time, bounded) until a file exists; its content, or empty
 /// when it did not appear within limitMs.
 std::string waitForFile(const std::string& path, int limitMs = 10000);
+
+/// Scripted dialogs installed as the process's dialogs for a scope. With
+/// a default answer every box the script does not answer gets it; without
+/// one, boxes are answered as Esc would.
+struct ScopedDialogs {
+    explicit ScopedDialogs(std::optional<int> defaultAnswer = std::nullopt) {
+        if (defaultAnswer)
+            dialogs.setDefaultAnswer(*defaultAnswer);
+        plat::setDialogs(&dialogs);
+    }
+    ~ScopedDialogs() { plat::setDialogs(nullptr); }
+    ScopedDialogs(const ScopedDialogs&) = delete;
+    ScopedDialogs& operator=(const ScopedDialogs&) = delete;
+    plat::ScriptedDialogs dialogs;
+};
 
 } // namespace kvtest

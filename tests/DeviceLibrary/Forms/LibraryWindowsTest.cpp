@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -220,19 +219,6 @@ namespace surveywindow {
 
 using SteadyTime = std::chrono::steady_clock;
 
-bool pumpUntil(const std::function<bool()>& condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > kvtest::WAIT_LIMIT.count())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        plat::GuiDispatcher::instance().serve();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 /// The long-progress window on screen now (null: none).
 TLongProgressForm* openWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -279,14 +265,9 @@ TEST(LibraryWindowsSurveyStart, startSurveyWindow_openedFromAnotherThread_starts
     plat::ScopedClock scoped(clock);
     StartBench b;
     TLibraryWindows windows;
-    std::atomic<bool> done{false};
     int result = -1;
-    std::thread toolThread([&] {
-        TThread::Synchronize([&] { result = windows.iShowLongProgress(*b.form); });
-        done = true;
-    });
-    ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
-    toolThread.join();
+    ASSERT_TRUE(kvtest::runOnWorkerServing(
+        [&] { TThread::Synchronize([&] { result = windows.iShowLongProgress(*b.form); }); }));
     EXPECT_EQ(result, TLongProgress::mrCancel) << "closed by the run";
     EXPECT_TRUE(b.tool.bIsSurveyIdle());
     EXPECT_EQ(b.sim.terminalRecord().surveyStarts, 1);
@@ -296,7 +277,6 @@ TEST(LibraryWindowsSurveyStart, startSurveyWindow_openedFromAnotherThread_starts
 TEST(LibraryWindowsSurveyStart, startSurveyWindow_stopWhileTheCalibrationIsRead_workerEndsWithin250ms) {
     StartBench b(60000); // real time: the tool takes a minute for its calibration
     TLibraryWindows windows;
-    std::atomic<bool> done{false};
     // The operator's hand works inside the modal window's event loop: Stop
     // once the calibration step shows, then, with the run ended, a look at
     // the window and Done.
@@ -319,12 +299,8 @@ TEST(LibraryWindowsSurveyStart, startSurveyWindow_stopWhileTheCalibrationIsRead_
         window->doneButton()->click();
     });
     operatorHand.start(1);
-    std::thread toolThread([&] {
-        TThread::Synchronize([&] { windows.iShowLongProgress(*b.form); });
-        done = true;
-    });
-    ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
-    toolThread.join();
+    ASSERT_TRUE(kvtest::runOnWorkerServing(
+        [&] { TThread::Synchronize([&] { windows.iShowLongProgress(*b.form); }); }));
     operatorHand.stop();
     ASSERT_NE(window, nullptr) << "the calibration step was shown";
     // The read looks at the cancel flag every 250 ms at most; the bound leaves

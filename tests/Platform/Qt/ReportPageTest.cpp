@@ -43,11 +43,7 @@ QImage footer() {
     return picture;
 }
 
-struct ScopedDialogs {
-    plat::ScriptedDialogs dialogs;
-    ScopedDialogs() { plat::setDialogs(&dialogs); }
-    ~ScopedDialogs() { plat::setDialogs(nullptr); }
-};
+using kvtest::ScopedDialogs;
 
 TEST(ReportPageTest, pageIsLetterWithTenMillimetreMargins) {
     const QPageLayout layout = ReportPage::pageLayout();

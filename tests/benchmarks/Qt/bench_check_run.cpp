@@ -150,7 +150,7 @@ void BM_WholeRunWithoutWaits(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         run.vStart();
-        const bool ended = kvtest::pumpUntil([&] { return !run.bIsRunning(); }, std::chrono::minutes(10));
+        const bool ended = apptest::pumpUntil([&] { return !run.bIsRunning(); }, std::chrono::minutes(10));
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
