@@ -33,11 +33,7 @@ namespace {
 using namespace surveytest;
 
 TEST(ToolActionFactoryEndToEnd, serialOverAPseudoTerminal_connectsSurvivesAnUnplugAndConnectsAgain) {
-    RigOptions o;
-    o.transport = Transport::SerialPty;
-    o.programActions = true;
-    o.speedUp = 10;
-    Rig rig(o);
+    Rig rig(program(Transport::SerialPty));
     rig.dialogs.answer(Autoconnectrs::_AskUserConnectionTitle, {plat::IDNO});
     const std::string port = "COM" + std::to_string(Rig::PTY_PORT);
 
@@ -71,10 +67,7 @@ TEST(ToolActionFactoryEndToEnd, serialOverAPseudoTerminal_connectsSurvivesAnUnpl
 }
 
 TEST(ToolActionFactoryEndToEnd, usbWithTheModemPair_aSerialDeviceArrivingConnectsTheTool) {
-    RigOptions o;
-    o.transport = Transport::UsbThroughModems;
-    o.programActions = true;
-    Rig rig(o);
+    Rig rig(program(Transport::UsbThroughModems));
     // The wireline interface's serial side shows up while nothing is open.
     rig.monitor->arrive("COM3");
     ASSERT_TRUE(rig.until([&] { return rig.shown("Finished auto-connect."); })) << rig.windows->allLines();

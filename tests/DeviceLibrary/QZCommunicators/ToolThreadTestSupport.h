@@ -100,25 +100,30 @@ public:
     std::atomic<int> statusWindows{0};
 };
 
-/// The controller over doubles, in a scratch folder, on a clock 20 times
-/// faster than real time. The test thread is the GUI thread: waits serve
+/// What every controller rig shares: the controller over a poll timer the
+/// test ticks and a device monitor the test drives, in a scratch folder, on
+/// a clock `speedUp` times faster than real time, its progress texts kept.
+/// The rig built on it picks the actions, the windows and the link and
+/// calls vStart; its destructor calls vStop before its own members go, as
+/// the controller uses them. The test thread is the GUI thread: waits serve
 /// the hand-overs.
-struct Rig {
-    explicit Rig(std::function<void(TestController&)> beforeStart = {})
-        : fast(20), scopedClock(fast), trace(std::make_shared<actiontest::Trace>()),
-          api(std::make_shared<plat::FakeFtdiApi>()), windows(std::make_shared<QuietWindows>()) {
+struct RigCore {
+    explicit RigCore(int speedUp)
+        : fast(speedUp), scopedClock(fast), trace(std::make_shared<actiontest::Trace>()),
+          api(std::make_shared<plat::FakeFtdiApi>()) {
         linktest::ensureLogsStarted();
-        auto factoryOwned = std::make_unique<actiontest::FakeFactory>(trace);
-        factory = factoryOwned.get();
+    }
+    ~RigCore() { vStop(); }
+    RigCore(const RigCore&) = delete;
+    RigCore& operator=(const RigCore&) = delete;
+
+    /// Builds the controller on `parts` (actions, windows, link) with the
+    /// rig's timer and monitor, runs beforeStart on it and starts it.
+    void vStart(TToolThreadParts parts, const std::function<void(TestController&)>& beforeStart) {
         auto timerOwned = std::make_unique<plat::ManualTimer>();
         timer = timerOwned.get();
         auto monitorOwned = std::make_unique<plat::FakeDeviceMonitor>();
         monitor = monitorOwned.get();
-        TToolThreadParts parts;
-        parts.actions = std::move(factoryOwned);
-        parts.windows = windows;
-        parts.connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api,
-                                                               [this] { return line.makePort(); });
         parts.pollTimer = std::move(timerOwned);
         parts.deviceMonitor = std::move(monitorOwned);
         controller = std::make_unique<TestController>(dir.path(), std::move(parts));
@@ -128,9 +133,9 @@ struct Rig {
             beforeStart(*controller);
         controller->Start();
     }
-    /// A survey still running is ended first: the exit's reset of a
-    /// surveying tool has its own tests.
-    ~Rig() {
+    /// Ends the controller. A survey still running is ended first: the
+    /// exit's reset of a surveying tool has its own tests.
+    void vStop() {
         if (controller) {
             controller->tool().vStopSurvey();
             controller->vShutdown();
@@ -139,7 +144,6 @@ struct Rig {
     }
 
     TQZThreadPresenter& thread() { return *controller->pGetToolThread(); }
-    TConnectionManager& manager() { return thread().connectionManager(); }
     /// Progress texts shown so far (read on the GUI thread).
     std::vector<std::string> texts() { return progress->items; }
     bool shown(const std::string& text) {
@@ -148,6 +152,36 @@ struct Rig {
     }
     /// Serves hand-overs until the condition holds (bounded).
     bool until(const std::function<bool()>& condition) { return kvtest::serveUntil(condition); }
+
+    kvtest::FastClock fast;
+    plat::ScopedClock scopedClock;
+    kvtest::TempDir dir;
+    std::shared_ptr<actiontest::Trace> trace;
+    std::shared_ptr<plat::FakeFtdiApi> api;
+    plat::ManualTimer* timer = nullptr;         ///< owned by the tool thread until it stops
+    plat::FakeDeviceMonitor* monitor = nullptr; ///< owned by the tool thread until it stops
+    std::shared_ptr<plat::FakeListBox> progress;
+    std::unique_ptr<TestController> controller;
+};
+
+/// The controller over recording actions, quiet windows, the fake USB
+/// driver and the fake serial line, on a clock 20 times faster than real
+/// time.
+struct Rig : RigCore {
+    explicit Rig(std::function<void(TestController&)> beforeStart = {})
+        : RigCore(20), windows(std::make_shared<QuietWindows>()) {
+        auto factoryOwned = std::make_unique<actiontest::FakeFactory>(trace);
+        factory = factoryOwned.get();
+        TToolThreadParts parts;
+        parts.actions = std::move(factoryOwned);
+        parts.windows = windows;
+        parts.connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api,
+                                                               [this] { return line.makePort(); });
+        vStart(std::move(parts), beforeStart);
+    }
+    ~Rig() { vStop(); }
+
+    TConnectionManager& manager() { return thread().connectionManager(); }
     bool ran(const std::string& name) {
         const auto runs = trace->runNames();
         return std::find(runs.begin(), runs.end(), name) != runs.end();
@@ -163,18 +197,9 @@ struct Rig {
         ASSERT_TRUE(controller->pGetActiveConnection()->bOpen());
     }
 
-    kvtest::FastClock fast;
-    plat::ScopedClock scopedClock;
-    kvtest::TempDir dir;
-    std::shared_ptr<actiontest::Trace> trace;
-    std::shared_ptr<plat::FakeFtdiApi> api;
     kvtest::FakeSerialLine line;
     std::shared_ptr<QuietWindows> windows;
     actiontest::FakeFactory* factory = nullptr; ///< owned by the tool thread
-    plat::ManualTimer* timer = nullptr;         ///< owned by the tool thread until it stops
-    plat::FakeDeviceMonitor* monitor = nullptr; ///< owned by the tool thread until it stops
-    std::shared_ptr<plat::FakeListBox> progress;
-    std::unique_ptr<TestController> controller;
 };
 
 } // namespace toolthreadtest

@@ -98,16 +98,6 @@ void surveyThreeStations(Rig& rig) {
     EXPECT_EQ(stationsOnDisk(rig.surveyFile()), 3);
 }
 
-/// The program's own actions over the transport.
-RigOptions program(Transport transport) {
-    RigOptions o;
-    o.transport = transport;
-    o.programActions = true;
-    if (transport == Transport::SerialPty)
-        o.speedUp = 10;
-    return o;
-}
-
 TEST(SurveyEndToEnd, overAPseudoTerminal_threeStationsOnDiskThenStopped) {
     Rig rig(program(Transport::SerialPty));
     // A serial link does not tell whether modems are on it: the operator does.

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
+#include "DeviceLibrary/Data/GyroModelTestSupport.h"
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
 #include "DeviceLibrary/DepthCollection/ActiveEncoder.h"
 #include "DeviceLibrary/DepthCollection/TestEncoder.h"
@@ -99,10 +99,7 @@ inline kvsim::ToolSimConfig surveyTool() {
 
 /// Smallest difference of two angles (radians), in degrees.
 inline double angleDiffDeg(double a, double b) {
-    double d = std::fmod(std::fabs(a - b), 2 * 3.14159265358979323846);
-    if (d > 3.14159265358979323846)
-        d = 2 * 3.14159265358979323846 - d;
-    return d / DEG;
+    return gyrotest::angleDiff(a, b) / DEG;
 }
 
 struct RigOptions {
@@ -111,21 +108,27 @@ struct RigOptions {
     /// auto-connect window (else the link and tool-menu actions record).
     bool programActions = false;
     kvsim::ToolSimConfig tool = surveyTool();
-    kvsim::ModemPairConfig modems{};
     int speedUp = 20;
     /// The depth tracker on the simulated encoder (else no encoder).
     bool testEncoder = true;
 };
 
+/// The program's own actions over the transport.
+inline RigOptions program(Transport transport) {
+    RigOptions o;
+    o.transport = transport;
+    o.programActions = true;
+    if (transport == Transport::SerialPty)
+        o.speedUp = 10;
+    return o;
+}
+
 /// The controller with the real survey actions and the simulated tool.
-struct Rig {
+struct Rig : toolthreadtest::RigCore {
     static constexpr int PTY_PORT = 93;
 
     explicit Rig(RigOptions o = {})
-        : options(o), fast(o.speedUp), scopedClock(fast), tool(o.tool),
-          trace(std::make_shared<actiontest::Trace>()), api(std::make_shared<plat::FakeFtdiApi>()),
-          windows(std::make_shared<kvtest::HeadlessWindows>()) {
-        linktest::ensureLogsStarted();
+        : RigCore(o.speedUp), options(o), tool(o.tool), windows(std::make_shared<kvtest::HeadlessWindows>()) {
         plat::setDialogs(&dialogs);
         dialogs.setDefaultAnswer(plat::IDYES);
         auto connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api);
@@ -135,7 +138,7 @@ struct Rig {
             api->addDevice("VRK 2DNSGyro", "GY1");
             break;
         case Transport::UsbThroughModems:
-            pair = std::make_unique<kvsim::ModemPair>(tool, o.modems);
+            pair = std::make_unique<kvsim::ModemPair>(tool);
             kvsim::attach(*pair, *api);
             api->addDevice("VRK Wireline Interface", "WL1");
             break;
@@ -155,26 +158,17 @@ struct Rig {
         }
         parts.windows = windows;
         parts.connection = std::move(connection);
-        parts.pollTimer = std::make_unique<plat::ManualTimer>();
-        auto monitorOwned = std::make_unique<plat::FakeDeviceMonitor>();
-        monitor = monitorOwned.get();
-        parts.deviceMonitor = std::move(monitorOwned);
-        controller = std::make_unique<toolthreadtest::TestController>(dir.path(), std::move(parts));
-        progress = std::make_shared<plat::FakeListBox>(100000, 1);
-        controller->progressView().vAddListBox("test", progress);
-        vSetUpSurveySettings();
-        if (o.testEncoder) {
-            EXPECT_TRUE(controller->depthTracker().bConnect(TTestEncoder::TYPE_KEY, ""));
-        }
-        controller->Start();
+        vStart(std::move(parts), [this](toolthreadtest::TestController& c) {
+            vSetUpSurveySettings();
+            if (options.testEncoder) {
+                EXPECT_TRUE(c.depthTracker().bConnect(TTestEncoder::TYPE_KEY, ""));
+            }
+        });
     }
 
+    /// The controller goes before the host, the modems and the dialogs it uses.
     ~Rig() {
-        if (controller) {
-            controller->tool().vStopSurvey();
-            controller->vShutdown();
-        }
-        controller.reset();
+        vStop();
         if (host)
             host->stop();
         plat::PortNames::instance().removeMapping(PTY_PORT);
@@ -197,24 +191,16 @@ struct Rig {
         plat::PortNames::instance().setMapping(PTY_PORT, host->slavePath());
     }
 
-    TQZThreadPresenter& thread() { return *controller->pGetToolThread(); }
     TQZTool& qzTool() { return controller->tool(); }
     TSettingsManager& settings() { return controller->settingsManager(); }
     TCollectedData& data() { return controller->collectedData(); }
     std::shared_ptr<ICommunicator> comm() { return thread().connectionManager().sharedCommunicator(); }
 
-    std::vector<std::string> texts() { return progress->items; }
-    bool shown(const std::string& text) {
-        const auto all = texts();
-        return std::find(all.begin(), all.end(), text) != all.end();
-    }
     /// How often the text was shown.
     int count(const std::string& text) {
         const auto all = texts();
         return static_cast<int>(std::count(all.begin(), all.end(), text));
     }
-    /// Serves hand-overs until the condition holds (bounded).
-    bool until(const std::function<bool()>& condition) { return kvtest::serveUntil(condition); }
     /// Serves hand-overs until the queue is empty and the tool thread rests.
     bool settled() {
         return until([this] { return thread().iCount() == 0 && !qzTool().bIsBusy(); });
@@ -309,20 +295,12 @@ struct Rig {
     std::string surveyFile() { return settings().OptionSettings->sGetSurveyFilePath(); }
 
     RigOptions options;
-    kvtest::FastClock fast;
-    plat::ScopedClock scopedClock;
-    kvtest::TempDir dir;
     kvtest::OperatorDialogs dialogs;
     kvsim::ToolSim tool;
     std::unique_ptr<kvsim::ModemPair> pair;
     std::unique_ptr<kvsim::PtyHost> host;
-    std::shared_ptr<actiontest::Trace> trace;
-    std::shared_ptr<plat::FakeFtdiApi> api;
     std::shared_ptr<kvtest::HeadlessWindows> windows;
-    TestFactory* factory = nullptr;             ///< owned by the tool thread; null with programActions
-    plat::FakeDeviceMonitor* monitor = nullptr; ///< owned by the tool thread
-    std::shared_ptr<plat::FakeListBox> progress;
-    std::unique_ptr<toolthreadtest::TestController> controller;
+    TestFactory* factory = nullptr; ///< owned by the tool thread; null with programActions
 };
 
 } // namespace surveytest
