@@ -9,9 +9,9 @@
 // window's preview. A second check has the tool's azimuth drift on one
 // direction, which fails it.
 //
-// Time runs 20 times faster than real time (the flip delay, the waits for
-// the tool and the rig's pause after a move); the pseudo-terminal and the
-// rig's socket run in real time.
+// Time runs 20 times faster than real time on the main rig's clock (the
+// flip delay, the waits for the tool and the rig's pause after a move); the
+// pseudo-terminal and the rig's socket run in real time.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -78,7 +78,6 @@
 namespace checkrune2e {
 
 constexpr double DEG = M_PI / 180;
-constexpr int kSpeedUp = 20;
 constexpr int kPort = 91;
 constexpr int kShots = 2;
 constexpr const char* kSurveyName = "Rig Check";
@@ -100,55 +99,132 @@ double angleDiff(double a, double b) {
     return std::abs(std::remainder(a - b, 360.0));
 }
 
-/// The check program on its own scratch folder with the two simulators:
+/// The simulated rig and tool, the pseudo-terminal the P switch names, the
+/// folder the D switch names and the operator's answers. Started through the
+/// main rig's beforeStart (on its clock, before the window is built); ended
+/// after the window.
+class CheckSimulators {
+public:
+    CheckSimulators() {
+        plat::setDialogs(&dialogs);
+        dialogs.answer(Autoconnectrs::_AskUserConnectionTitle, {plat::IDNO}); // direct on the line
+        dialogs.answer(TStopSurveyAction::STOP_CAPTION, {plat::IDYES});
+    }
+    /// Also ends what a set-up that failed half way had started.
+    ~CheckSimulators() {
+        vStop();
+        plat::setDialogs(nullptr);
+    }
+
+    kvtest::OperatorDialogs dialogs;
+
+protected:
+    /// Starts the rig and the tool and writes the directions and the rig's
+    /// address into the working folder's "Kolvexer.ini".
+    void vStart(const std::string& workingFolder, double driftAt, double drift) {
+        rigSim = std::make_unique<kvsim::RigSim>(rigConfig());
+        if (!rigSim->start())
+            throw std::runtime_error("the simulated rig did not start: " + rigSim->error());
+        toolSim = std::make_unique<kvsim::ToolSim>(toolConfig(driftAt, drift));
+        pty = std::make_unique<kvsim::PtyHost>(*toolSim);
+        if (!pty->start())
+            throw std::runtime_error("no pseudo-terminal: " + pty->error());
+        plat::PortNames::instance().setMapping(kPort, pty->slavePath());
+        vWriteKolvexerIni(workingFolder);
+    }
+    void vStop() {
+        if (pty)
+            pty->stop();
+        if (rigSim)
+            rigSim->stop();
+        plat::PortNames::instance().removeMapping(kPort);
+    }
+
+    /// Where the check data file goes: the D folder, the N name (the pty's
+    /// thread reads it, so not through the settings).
+    std::string checkFilePathNow() const {
+        return plat::path::combine(surveys.path(), std::string(kSurveyName) + ".qzcal");
+    }
+
+    kvtest::TempDir surveys; ///< the D folder
+    std::unique_ptr<kvsim::RigSim> rigSim;
+    std::unique_ptr<kvsim::ToolSim> toolSim;
+    std::unique_ptr<kvsim::PtyHost> pty;
+    std::mutex mutex;
+    std::vector<std::string> checkFileAtShot;
+
+private:
+    static kvsim::RigSimConfig rigConfig() {
+        kvsim::RigSimConfig config = kvtest::fastRigConfig();
+        config.dip = -90; // the tool hangs vertical until the rig turns it
+        return config;
+    }
+
+    /// A tool the north-seeking processing can solve (the survey's latitude,
+    /// an indexer angle, a short measurement) that points where the rig has
+    /// turned it, read over the rig link as a second client.
+    kvsim::ToolSimConfig toolConfig(double driftAt, double drift) {
+        kvsim::ToolSimConfig c;
+        c.latitude = 52.0 * DEG;
+        c.scheme.indexerSteps = 1800;
+        c.measurementDelayMs = 200;
+        c.surveyModeDelayMs = 50;
+        c.driftAzimuth = driftAt * DEG;
+        c.driftPerShot = drift * DEG;
+        auto probe = std::make_shared<kvsim::RigProbe>("127.0.0.1", rigSim->port());
+        c.orientationSource = [this, probe]() -> std::optional<kvsim::ToolOrientation> {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                checkFileAtShot.push_back(kvtest::readAll(checkFilePathNow()));
+            }
+            const auto axes = probe->positions();
+            if (!axes)
+                return std::nullopt;
+            return kvsim::ToolOrientation{(*axes)[0] * DEG, ((*axes)[1] + 90) * DEG, (*axes)[2] * DEG};
+        };
+        return c;
+    }
+
+    /// The directions and the rig's address as the operator keeps them.
+    void vWriteKolvexerIni(const std::string& workingFolder) {
+        kvtest::CheckBench scratch;
+        for (const Direction& d : kDirections)
+            scratch.presenter.vSetDirection(d.name, kShots, d.azimuth, d.inclination, d.toolFace);
+        plat::IniFile ini(plat::path::combine(workingFolder, TKolvexSettings::FILE_NAME));
+        scratch.presenter.vSaveDirections(ini);
+        ini.writeString("CalRig", "Host", "127.0.0.1");
+        ini.writeString("CalRig", "Port", plat::intToStr(rigSim->port()));
+    }
+};
+
+/// The check program on the main rig's scratch folder and clock with the two
+/// simulators and the program's real tool actions and library windows:
 /// built, shown, the tool connected through the P switch, the rig connected
 /// and the survey started. Test thread = GUI thread.
-class CheckProgram {
+class CheckProgram : private CheckSimulators, public apptest::MainRig {
 public:
     /// drift: degrees per shot added to the azimuth the tool reads while it
     /// points at driftAt.
     explicit CheckProgram(double driftAt = 0, double drift = 0)
-        : m_fast(kSpeedUp), m_scopedClock(m_fast), m_rig(rigConfig()) {
-        plat::setDialogs(&dialogs);
-        dialogs.answer(Autoconnectrs::_AskUserConnectionTitle, {plat::IDNO}); // direct on the line
-        dialogs.answer(TStopSurveyAction::STOP_CAPTION, {plat::IDYES});
-
-        if (!m_rig.start())
-            throw std::runtime_error("the simulated rig did not start: " + m_rig.error());
-        m_tool = std::make_unique<kvsim::ToolSim>(toolConfig(driftAt, drift));
-        m_pty = std::make_unique<kvsim::PtyHost>(*m_tool);
-        if (!m_pty->start())
-            throw std::runtime_error("no pseudo-terminal: " + m_pty->error());
-        plat::forceDirectories(m_folder.file("Surveys"));
-        plat::PortNames::instance().setMapping(kPort, m_pty->slavePath());
-        vWriteKolvexerIni();
-
-        TMainParts parts;
-        parts.workingFolder = m_folder.path();
-        parts.commandLine = TCommandLine(
-            {"-P" + std::to_string(kPort), std::string("-N") + kSurveyName, "-D" + m_folder.file("Surveys")});
-        parts.toolParts = [](QWidget& mainWindow) {
-            auto windows = std::make_shared<TLibraryWindows>(&mainWindow);
-            windows->vSetPortSource([] { return std::vector<std::string>{"COM" + std::to_string(kPort)}; },
-                                    [] { return std::make_unique<plat::FakeDeviceMonitor>(); });
-            TToolThreadParts p;
-            p.actions = std::make_unique<TToolActionFactory>(windows);
-            p.windows = windows;
-            p.pollTimer = std::make_unique<plat::qt::QtTimer>();
-            p.deviceMonitor = std::make_unique<plat::FakeDeviceMonitor>();
-            return p;
-        };
-        parts.depthMonitor = std::make_unique<plat::FakeDeviceMonitor>();
-        parts.autoMeasureTimer = std::make_unique<plat::ManualTimer>();
-        parts.checkRun = [](TMain& w) { return std::make_unique<TCheckRun>(w); };
-        window = std::make_unique<TMain>(std::move(parts));
-        m_progress = std::make_shared<plat::FakeListBox>(100000, 1);
-        window->controller().progressView().vAddListBox("test", m_progress);
-
-        TSettingsManager& settings = window->controller().settingsManager();
-        settings.SurveySettings->bSetLatitude(m_tool->config().latitude);
-        settings.SurveySettings->bSetMeasurementTimePreset(1);
-        if (!window->controller().depthTracker().bConnect(TTestEncoder::TYPE_KEY, ""))
+        : MainRig(
+              {"-P" + std::to_string(kPort), std::string("-N") + kSurveyName, "-D" + surveys.path()},
+              [](TMain& w) { return std::make_unique<TCheckRun>(w); },
+              [this, driftAt, drift](const std::string& folder) { vStart(folder, driftAt, drift); },
+              [](QWidget& mainWindow) {
+                  auto windows = std::make_shared<TLibraryWindows>(&mainWindow);
+                  windows->vSetPortSource(
+                      [] { return std::vector<std::string>{"COM" + std::to_string(kPort)}; },
+                      [] { return std::make_unique<plat::FakeDeviceMonitor>(); });
+                  TToolThreadParts p;
+                  p.actions = std::make_unique<TToolActionFactory>(windows);
+                  p.windows = windows;
+                  p.pollTimer = std::make_unique<plat::qt::QtTimer>();
+                  p.deviceMonitor = std::make_unique<plat::FakeDeviceMonitor>();
+                  return p;
+              }) {
+        settings().SurveySettings->bSetLatitude(toolSim->config().latitude);
+        settings().SurveySettings->bSetMeasurementTimePreset(1);
+        if (!controller().depthTracker().bConnect(TTestEncoder::TYPE_KEY, ""))
             throw std::runtime_error("the test encoder did not connect");
         TCalRigTimings timings = kvtest::fastRigTimings();
         timings.moveSettleMs = 200;
@@ -169,18 +245,15 @@ public:
         m_unexpectedCloser.start(20);
     }
 
+    /// The window goes first (a tool left surveying is reset, after a
+    /// question, on the way out), then the simulators, still on the rig's
+    /// clock.
     ~CheckProgram() {
-        if (window) {
-            // A tool left surveying would be reset, after a question, on the way out.
-            window->controller().tool().vStopSurvey();
-            window->close();
-            window.reset();
-        }
-        m_pty->stop();
-        m_rig.stop();
-        plat::PortNames::instance().removeMapping(kPort);
-        plat::setDialogs(nullptr);
+        vClose();
+        vStop();
     }
+
+    using CheckSimulators::dialogs;
 
     /// The window's first showing connects the tool (P switch); the operator
     /// then connects the rig and starts the survey. False with the reason
@@ -216,7 +289,7 @@ public:
 
     /// View Results, Create Report, Export PDF, as the operator does it.
     std::string sExportPdf() {
-        const std::string pdf = m_folder.file("report.pdf");
+        const std::string pdf = dir.file("report.pdf");
         dialogs.saveAs(pdf);
         bool exported = false;
         QTimer operatorHand;
@@ -237,85 +310,31 @@ public:
         return exported ? pdf : std::string();
     }
 
-    TQZTool& tool() { return window->controller().tool(); }
-    TSettingsManager& settings() { return window->controller().settingsManager(); }
+    TQZTool& tool() { return controller().tool(); }
+    TSettingsManager& settings() { return controller().settingsManager(); }
     std::string outputPath(const char* ending) {
         return settings().OptionSettings->sGetSurveyFilePathExt(ending);
     }
     /// The moves the rig received, (axis, target).
-    std::vector<std::pair<uint16_t, double>> rigMoves() const {
-        std::vector<std::pair<uint16_t, double>> moves;
-        for (const kvsim::RigRequest& r : m_rig.requests())
-            if (r.type == kvsim::RigSim::TYPE_SET_POSITION)
-                moves.emplace_back(r.axis, r.target);
-        return moves;
-    }
+    std::vector<std::pair<uint16_t, double>> rigMoves() const { return kvtest::setPositionMoves(*rigSim); }
     /// The check data file as it stood when each measurement began.
     std::vector<std::string> checkFileAtEachShot() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_checkFileAtShot;
-    }
-    bool shown(const std::string& text) const {
-        return std::find(m_progress->items.begin(), m_progress->items.end(), text) != m_progress->items.end();
+        std::lock_guard<std::mutex> lock(mutex);
+        return checkFileAtShot;
     }
     std::string statusLines() const {
         std::string all;
-        for (const std::string& line : m_progress->items)
+        for (const std::string& line : progress->items)
             all += line + "\n";
         return all;
     }
 
+    std::vector<std::string> unexpectedWindows;
+    std::string failure;
+
 private:
-    static kvsim::RigSimConfig rigConfig() {
-        kvsim::RigSimConfig config = kvtest::fastRigConfig();
-        config.dip = -90; // the tool hangs vertical until the rig turns it
-        return config;
-    }
-
-    /// A tool the north-seeking processing can solve (the survey's latitude,
-    /// an indexer angle, a short measurement) that points where the rig has
-    /// turned it, read over the rig link as a second client.
-    kvsim::ToolSimConfig toolConfig(double driftAt, double drift) {
-        kvsim::ToolSimConfig c;
-        c.latitude = 52.0 * DEG;
-        c.scheme.indexerSteps = 1800;
-        c.measurementDelayMs = 200;
-        c.surveyModeDelayMs = 50;
-        c.driftAzimuth = driftAt * DEG;
-        c.driftPerShot = drift * DEG;
-        auto probe = std::make_shared<kvsim::RigProbe>("127.0.0.1", m_rig.port());
-        c.orientationSource = [this, probe]() -> std::optional<kvsim::ToolOrientation> {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_checkFileAtShot.push_back(kvtest::readAll(checkFilePathNow()));
-            }
-            const auto axes = probe->positions();
-            if (!axes)
-                return std::nullopt;
-            return kvsim::ToolOrientation{(*axes)[0] * DEG, ((*axes)[1] + 90) * DEG, (*axes)[2] * DEG};
-        };
-        return c;
-    }
-
-    /// Where the check data file goes: the D folder, the N name (the pty's
-    /// thread reads it, so not through the settings).
-    std::string checkFilePathNow() const {
-        return plat::path::combine(m_folder.file("Surveys"), std::string(kSurveyName) + ".qzcal");
-    }
-
-    /// The directions and the rig's address as the operator keeps them.
-    void vWriteKolvexerIni() {
-        kvtest::CheckBench scratch;
-        for (const Direction& d : kDirections)
-            scratch.presenter.vSetDirection(d.name, kShots, d.azimuth, d.inclination, d.toolFace);
-        plat::IniFile ini(plat::path::combine(m_folder.path(), TKolvexSettings::FILE_NAME));
-        scratch.presenter.vSaveDirections(ini);
-        ini.writeString("CalRig", "Host", "127.0.0.1");
-        ini.writeString("CalRig", "Port", plat::intToStr(m_rig.port()));
-    }
-
     bool idle() {
-        TQZThreadPresenter* thread = window->controller().pGetToolThread();
+        TQZThreadPresenter* thread = controller().pGetToolThread();
         return thread && thread->iCount() == 0 && !tool().bIsBusy();
     }
     bool fail(const std::string& why) {
@@ -325,23 +344,7 @@ private:
         return false;
     }
 
-    kvtest::FastClock m_fast;
-    plat::ScopedClock m_scopedClock;
-    kvtest::TempDir m_folder;
-    kvsim::RigSim m_rig;
-    std::unique_ptr<kvsim::ToolSim> m_tool;
-    std::unique_ptr<kvsim::PtyHost> m_pty;
-    std::shared_ptr<plat::FakeListBox> m_progress;
     QTimer m_unexpectedCloser;
-    std::mutex m_mutex;
-    std::vector<std::string> m_checkFileAtShot;
-
-public:
-    // After the simulators and the clock: the window goes first.
-    kvtest::OperatorDialogs dialogs;
-    std::vector<std::string> unexpectedWindows;
-    std::string failure;
-    std::unique_ptr<TMain> window;
 };
 
 /// Included stations per direction in a check data file's text.

@@ -144,18 +144,27 @@ struct PresenterRig {
     std::unique_ptr<TMainPresenter> controller;
 };
 
-/// The main window over the doubles (not shown yet).
+/// The main window over the doubles (not shown yet). beforeStart runs in
+/// the rig's folder and on its clock before the window is built; toolParts,
+/// when given, makes the tool thread's parts instead of the doubles (which
+/// are then left unused).
 struct MainRig {
+    using ToolPartsFactory = std::function<TToolThreadParts(QWidget& mainWindow)>;
+
     explicit MainRig(std::vector<std::string> parameters = {},
                      std::function<std::unique_ptr<ICheckRun>(TMain&)> checkRun = {},
-                     const std::function<void(const std::string& folder)>& beforeStart = {})
+                     const std::function<void(const std::string& folder)>& beforeStart = {},
+                     ToolPartsFactory toolParts = {})
         : fast(20), scopedClock(fast) {
         if (beforeStart)
             beforeStart(dir.path());
         TMainParts parts;
         parts.workingFolder = dir.path();
         parts.commandLine = TCommandLine(std::move(parameters));
-        parts.toolParts = [this](QWidget&) { return tools.parts(); };
+        if (toolParts)
+            parts.toolParts = std::move(toolParts);
+        else
+            parts.toolParts = [this](QWidget&) { return tools.parts(); };
         parts.depthMonitor = std::make_unique<plat::FakeDeviceMonitor>();
         auto timerOwned = std::make_unique<plat::ManualTimer>();
         autoMeasure = timerOwned.get();

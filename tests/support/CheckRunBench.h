@@ -186,12 +186,9 @@ public:
     }
     /// The moves the simulated rig received: (axis, target).
     std::vector<std::pair<uint16_t, double>> rigMoves() const {
-        std::vector<std::pair<uint16_t, double>> moves;
-        if (rigSim)
-            for (const kvsim::RigRequest& r : rigSim->requests())
-                if (r.type == kvsim::RigSim::TYPE_SET_POSITION)
-                    moves.emplace_back(r.axis, r.target);
-        return moves;
+        if (!rigSim)
+            return {};
+        return setPositionMoves(*rigSim);
     }
 
     toolthreadtest::Rig rig;

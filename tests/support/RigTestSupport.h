@@ -1,15 +1,16 @@
 #pragma once
 // Helpers of the rig tests (header only; the including test links the rig
 // client and the simulators): a simulated rig on a free loopback port with
-// short waits, and the lines of a client's rig log.
+// short waits, the moves it received, and the lines of a client's rig log.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Application/CalRig/CalRigCommunicator.h"
 #include "DeviceLibrary/Logging/LogFile.h"
-#include "support/TestSupport.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Paths.h"
 #include "Platform/TcpClient.h"
@@ -35,6 +36,15 @@ inline kvsim::RigSimConfig fastRigConfig() {
     config.moveTimeMs = 0;
     config.lateReplyMs = 1000;
     return config;
+}
+
+/// The moves the simulated rig received, in order: (axis, target).
+inline std::vector<std::pair<uint16_t, double>> setPositionMoves(const kvsim::RigSim& rig) {
+    std::vector<std::pair<uint16_t, double>> moves;
+    for (const kvsim::RigRequest& r : rig.requests())
+        if (r.type == kvsim::RigSim::TYPE_SET_POSITION)
+            moves.emplace_back(r.axis, r.target);
+    return moves;
 }
 
 /// The rig log's lines from the level tag on (":Info:Getting Position"),

@@ -35,6 +35,7 @@
 #include "Platform/Qt/QtStringGrid.h"
 #include "Platform/Text.h"
 #include "support/CheckRunBench.h"
+#include "support/CheckTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/sim/SimSurvey.h"
 
@@ -63,28 +64,36 @@ const std::vector<TNSStation>& measuredStations() {
     return stations;
 }
 
-/// The main window's share of a check: the presenter over the collected
-/// data, the directions list, the direction grid and the all-stations grid.
-struct Check {
-    kvtest::TempDir dir;
-    TCollectedData data;
-    TSettingsManager settings{dir.path()};
-    QListWidget list;
-    plat::qt::QtStringGrid directionGrid;
+/// The main window's share of a check: the test check (the presenter over
+/// the collected data, the directions list and the direction grid) with the
+/// results grid, the all-stations grid and the benchmark's directions.
+struct Check : kvtest::CheckBench {
     plat::qt::QtStringGrid resultsGrid;
     plat::qt::QtStringGrid allStationsGrid;
-    TKolvexPresenter presenter{data, settings, &list, directionGrid};
     TNorthSeekingGridPresenter allStations{allStationsGrid, data, settings};
-    TKolvexThresholds thresholds;
 
     Check() {
-        thresholds.vSetDefaults();
-        presenter.vSetThresholds(&thresholds);
         presenter.vBindResultsGrid(&resultsGrid);
         for (int d = 0; d < kDirections; ++d)
             presenter.GetDirections().vSetDirection(directionName(d), d * 9.0, 45, 45, kShots);
         presenter.vRefreshViews();
     }
+    /// The results grid goes before the presenter that writes into it.
+    ~Check() { presenter.vBindResultsGrid(nullptr); }
+};
+
+/// Puts the process clock on a clock for a scope, then back on the one
+/// installed before (plat::ScopedClock would leave the steady clock, not the
+/// bench's own, under the bench while it shuts down).
+class NestedClock {
+public:
+    explicit NestedClock(plat::IClock& clock) : m_before(plat::clock()) { plat::setClock(&clock); }
+    ~NestedClock() { plat::setClock(&m_before); }
+    NestedClock(const NestedClock&) = delete;
+    NestedClock& operator=(const NestedClock&) = delete;
+
+private:
+    plat::IClock& m_before;
 };
 
 void BM_ShotBookkeeping(benchmark::State& state) {
@@ -141,19 +150,24 @@ void BM_WholeRunWithoutWaits(benchmark::State& state) {
     double perShotMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto bench = std::make_unique<kvtest::CheckRunBench>(true);
+        // Outlives the bench: a thread of the bench may still be leaving a
+        // sleep on it after the run.
+        plat::ManualClock virtualTime;
+        auto bench = std::make_unique<kvtest::CheckRunBench>(true); // on its own fast clock
         for (int d = 0; d < kDirections; ++d)
             bench->addDirection(directionName(d), d * 9.0, 45, 45, kShots);
-        plat::ManualClock virtualTime;
-        plat::ScopedClock scoped(virtualTime);
-        TCheckRun run(*bench);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        run.vStart();
-        const bool ended = apptest::pumpUntil([&] { return !run.bIsRunning(); }, std::chrono::minutes(10));
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
+        bool ended = false;
+        double ms = 0;
+        {
+            NestedClock onVirtualTime(virtualTime);
+            TCheckRun run(*bench);
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            run.vStart();
+            ended = apptest::pumpUntil([&] { return !run.bIsRunning(); }, std::chrono::minutes(10));
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            state.PauseTiming();
+        } // the run ends, then the bench's clock is back, before the bench goes
         if (!ended || bench->starts() != kDirections * kShots) {
             state.SkipWithError("the run did not take every shot");
             break;
