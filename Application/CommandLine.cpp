@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Platform/Paths.h"
 #include "Platform/Text.h"
 
 TCommandLine::TCommandLine(std::vector<std::string> parameters) : m_parameters(std::move(parameters)) {}
@@ -14,7 +15,13 @@ TCommandLine TCommandLine::FromArgv(int argc, const char* const* argv) {
 }
 
 bool TCommandLine::bIsSwitch(const std::string& parameter) {
-    return !parameter.empty() && (parameter[0] == '-' || parameter[0] == '/');
+    if (parameter.empty())
+        return false;
+    if (parameter[0] == '-')
+        return true;
+    // "/" also begins an absolute path here: a file or folder that exists
+    // (a check data file the desktop opens the program with) is no switch.
+    return parameter[0] == '/' && !plat::fileExists(parameter) && !plat::directoryExists(parameter);
 }
 
 bool TCommandLine::bFindSwitch(const std::string& name, std::string& value) const {

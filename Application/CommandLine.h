@@ -4,7 +4,7 @@
 // letter (optionally after one ":"), so "-P3", "/p:3" and "-Name" (switch N,
 // value "ame") are switches; a value in the following parameter is not
 // taken. Any other parameter is a plain argument (the first one may name a
-// check data file).
+// check data file); so is an absolute path of an existing file or folder.
 //
 // A copy of the parameters taken before the application object removes the
 // options it knows; immutable, so any thread may read it.
@@ -22,7 +22,8 @@ public:
     /// The parameters of argv (argv[0], the program, left out).
     static TCommandLine FromArgv(int argc, const char* const* argv);
 
-    /// True when the parameter begins with "-" or "/".
+    /// True when the parameter begins with "-", or with "/" and names no
+    /// existing file or folder (so an absolute path is a plain argument).
     static bool bIsSwitch(const std::string& parameter);
     /// The value of the first parameter that is the switch `name` (compared
     /// ignoring case for the length of the name): the rest of the parameter

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Application/CommandLine.h"
+#include "Platform/Paths.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -59,6 +61,29 @@ TEST(CommandLineTest, argvLeavesOutTheProgramAndMissingParametersReadEmpty) {
     EXPECT_TRUE(TCommandLine::bIsSwitch("/x"));
     EXPECT_FALSE(TCommandLine::bIsSwitch("x-"));
     EXPECT_FALSE(TCommandLine::bIsSwitch(""));
+}
+
+TEST(CommandLineTest, anExistingAbsolutePathIsNoSwitch_soItsLettersSetNothing) {
+    // The desktop entry passes the chosen file as an absolute path: one
+    // under a folder whose name begins with D, N or P must not be read as
+    // the survey folder, the survey name or the port.
+    kvtest::TempDir dir;
+    const std::string folder = dir.file("Data");
+    plat::forceDirectories(folder);
+    const std::string file = folder + "/North.qzcal";
+    kvtest::writeAll(file, "{}");
+    for (const std::string& path : {file, folder}) {
+        ASSERT_EQ(path[0], '/');
+        EXPECT_FALSE(TCommandLine::bIsSwitch(path)) << path;
+    }
+    // The path's own first letter ("/tmp/..." would be switch t).
+    const TCommandLine line({file, "-P3"});
+    std::string value;
+    EXPECT_FALSE(line.bFindSwitch(file.substr(1, 1), value)) << file;
+    EXPECT_TRUE(line.bFindSwitch("P", value));
+    EXPECT_EQ(value, "3");
+    // A "/" switch naming nothing on disk stays a switch.
+    EXPECT_TRUE(TCommandLine::bIsSwitch("/D:" + folder + "/none"));
 }
 
 } // namespace
