@@ -5,7 +5,7 @@
 # connected to the tool through the P switch, with the rig's address and four
 # directions of two shots in its settings. In the program: answer No when
 # asked whether the tool is connected through the wireline modem, show the
-# rig panel (Ctrl+Shift+C) and "Connect Cal Rig", "Start Wireline Survey",
+# rig panel (Ctrl+Shift+C) and its "Connect", "Start Wireline Survey",
 # then "Run Measurements". Closing the program ends the simulators.
 #
 #   scripts/try-check.sh [options] [-- program arguments]
@@ -148,7 +148,8 @@ if [ "$SMOKE" = 1 ]; then
   ARGS+=(--smoke)
 fi
 set +e
-"$PROGRAM" "${ARGS[@]}" "${PROGRAM_ARGS[@]}"
+# A check data file among the program arguments must come first.
+"$PROGRAM" "${PROGRAM_ARGS[@]}" "${ARGS[@]}"
 RC=$?
 set -e
 
