@@ -91,22 +91,30 @@ void TCalRigPresenter::vRefreshView() {
         if (m_toolFaceEdit)
             m_toolFaceEdit->setText(qs(sGetToolFaceText()));
     }
-    if (m_statusLabel) {
-        const bool connected = bConnected();
-        m_statusLabel->setText(connected ? "Connected" : "Not Connected");
-        QPalette palette = m_statusLabel->palette();
-        palette.setColor(QPalette::Window, connected ? kConnectedColour : kNotConnectedColour);
-        m_statusLabel->setPalette(palette);
-        if (m_connectAction)
-            m_connectAction->setText(connected ? "Disconnect" : "Connect");
-        if (m_updateAction)
-            m_updateAction->setEnabled(connected);
-    }
+    vRefreshLinkView();
     if (m_hostEdit) {
         m_hostEdit->setText(qs(sGetHost()));
         if (m_portEdit)
             m_portEdit->setText(qs(sGetPortText()));
     }
+}
+
+void TCalRigPresenter::vRefreshLink() {
+    TThread::Synchronize([this] { vRefreshLinkView(); });
+}
+
+void TCalRigPresenter::vRefreshLinkView() {
+    if (!m_statusLabel)
+        return;
+    const bool connected = bConnected();
+    m_statusLabel->setText(connected ? "Connected" : "Not Connected");
+    QPalette palette = m_statusLabel->palette();
+    palette.setColor(QPalette::Window, connected ? kConnectedColour : kNotConnectedColour);
+    m_statusLabel->setPalette(palette);
+    if (m_connectAction)
+        m_connectAction->setText(connected ? "Disconnect" : "Connect");
+    if (m_updateAction)
+        m_updateAction->setEnabled(connected);
 }
 
 void TCalRigPresenter::vShowInControl(const std::string& sText, QLineEdit* pControl) {
@@ -175,8 +183,10 @@ bool TCalRigPresenter::bReadAxis(const char* sMessage, QLineEdit* pEdit,
                                  bool (TCalRigCommunicator::*update)(), std::string (TCalRig::*text)()) {
     m_progressView.vShowMessage(sMessage);
     vShowInControl("Updating", pEdit);
-    if (!(this->*update)())
+    if (!(this->*update)()) {
+        vRefreshLink(); // a failed exchange may have closed the link
         return false;
+    }
     vShowInControl((this->*text)(), pEdit);
     return true;
 }
@@ -202,8 +212,12 @@ bool TCalRigPresenter::bSetAxis(double dTarget, const char* sLogText, const char
     pGetRigLog()->vLogInfo(sLogText + text, __FILE__, __LINE__);
     m_progressView.vShowBusy(sBusyText + text);
     vShowInControl("Moving...", pEdit);
-    if (!(this->*move)(dTarget))
-        return false; // the edit keeps "Moving..." until the next refresh
+    if (!(this->*move)(dTarget)) {
+        // The edit keeps "Moving..." until the next refresh; the link state
+        // is redrawn now, as a failed exchange may have closed the link.
+        vRefreshLink();
+        return false;
+    }
     vRefresh();
     return true;
 }

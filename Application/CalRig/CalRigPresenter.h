@@ -69,6 +69,10 @@ public:
 
 private:
     void vRefreshView();
+    /// Redraws the status label and the two actions only (on the GUI
+    /// thread, waiting), leaving the edits as they are.
+    void vRefreshLink();
+    void vRefreshLinkView();
     bool bSetAxis(double dTarget, const char* sLogText, const char* sBusyText, QLineEdit* pEdit,
                   bool (TCalRigCommunicator::*move)(double));
     bool bReadAxis(const char* sMessage, QLineEdit* pEdit, bool (TCalRigCommunicator::*update)(),

@@ -11,7 +11,7 @@
 
 namespace {
 
-TWireline4GEncoder::TPacket packetOf(const uint8_t* bytes, size_t size) {
+TWireline4GEncoder::TPacket packetFrom(const uint8_t* bytes, size_t size) {
     TWireline4GEncoder::TPacket packet{};
     std::copy_n(bytes, std::min(size, packet.size()), packet.begin());
     return packet;
@@ -26,11 +26,24 @@ void TWireline4GEncoder::vConfigurePort(plat::UdpReceiver& server, const std::st
     server.setPort(iPortFromText(portText));
 }
 
+size_t TWireline4GEncoder::iFieldsEnd(uint16_t version) {
+    if (version < MIN_VERSION || version > MAX_VERSION)
+        return 0;
+    return version <= 2 ? FIELDS_END_V1 : FIELDS_END_V3;
+}
+
 bool TWireline4GEncoder::bIsAcceptable(const std::vector<uint8_t>& datagram) {
-    if (datagram.size() < PACKET_SIZE)
+    if (datagram.size() < AT_VERSION + 2)
         return false;
-    const uint16_t version = leGet<uint16_t>(datagram.data() + AT_VERSION);
-    return version >= MIN_VERSION && version <= MAX_VERSION;
+    const size_t end = iFieldsEnd(leGet<uint16_t>(datagram.data() + AT_VERSION));
+    return end != 0 && datagram.size() >= end;
+}
+
+std::optional<TWireline4GEncoder::TPacket>
+TWireline4GEncoder::packetOf(const std::vector<uint8_t>& datagram) {
+    if (!bIsAcceptable(datagram))
+        return std::nullopt;
+    return packetFrom(datagram.data(), datagram.size());
 }
 
 bool TWireline4GEncoder::bReadReply(plat::UdpReceiver& server, TDepthPoint& point) {
@@ -49,20 +62,20 @@ bool TWireline4GEncoder::bReadReply(plat::UdpReceiver& server, TDepthPoint& poin
         if (!datagram)
             break;
         m_lastSequence = datagram->sequence;
-        if (!bIsAcceptable(datagram->bytes)) {
+        const std::optional<TPacket> packet = packetOf(datagram->bytes);
+        if (!packet) {
             ++m_ignored;
             continue;
         }
-        const TPacket packet = packetOf(datagram->bytes.data(), datagram->bytes.size());
-        if (bParsePacket(packet, point)) {
-            m_lastPacket.vGood(std::string(packet.begin(), packet.end()));
+        if (bParsePacket(*packet, point)) {
+            m_lastPacket.vGood(std::string(packet->begin(), packet->end()));
             return true;
         }
         cause = "Failed to Extract Requested Data Point\n";
         break;
     }
     if (const auto last = m_lastPacket.fallback())
-        return bParsePacket(packetOf(reinterpret_cast<const uint8_t*>(last->data()), last->size()), point);
+        return bParsePacket(packetFrom(reinterpret_cast<const uint8_t*>(last->data()), last->size()), point);
     if (m_lastPacket.bHasReading())
         throw EDepthEncoderError(m_lastPacket.sSpentMessage(cause));
     throw EDepthEncoderError(cause + " No Prior data Points Received.");

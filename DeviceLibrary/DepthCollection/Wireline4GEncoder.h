@@ -1,8 +1,9 @@
 #pragma once
 // The 4G wireline system's depth encoder: the unit sends binary packets as
 // UDP datagrams. A read takes the newest datagram that came after the last
-// one it saw; datagrams shorter than a packet or with a version outside 1 to
-// 4 (another sender on the port) are ignored. When no usable datagram comes
+// one it saw. A datagram is read as its first 173 bytes, zero bytes standing
+// for any it lacks; one too short to hold the fields of its version, or with
+// a version outside 1 to 4 (another sender on the port), is ignored. When no usable datagram comes
 // in time the last good packet stands in for a short while only (see
 // TReadingFallback).
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "DeviceLibrary/DepthCollection/ReadingFallback.h"
@@ -35,6 +37,10 @@ public:
     static constexpr size_t AT_TENSION = 137;       ///< s32, versions 3 and 4
     static constexpr uint16_t MIN_VERSION = 1;
     static constexpr uint16_t MAX_VERSION = 4;
+    /// Where the last field read ends: the direction for versions 1 and 2,
+    /// the scaled tension for versions 3 and 4.
+    static constexpr size_t FIELDS_END_V1 = AT_DIRECTION + 2;
+    static constexpr size_t FIELDS_END_V3 = AT_TENSION + 4;
     using TPacket = std::array<uint8_t, PACKET_SIZE>;
 
     /// The unit's traffic is not logged; the path is taken for symmetry.
@@ -43,8 +49,14 @@ public:
     std::string sGetTypeKey() const override { return TYPE_KEY; }
     int32_t iGetPeriod() const override { return PERIOD_MS; }
 
-    /// A datagram that holds a whole packet of a known version.
+    /// Bytes a datagram of this version needs to hold all the fields read;
+    /// 0 for a version outside 1 to 4.
+    static size_t iFieldsEnd(uint16_t version);
+    /// A datagram of a known version that holds all the fields of it.
     static bool bIsAcceptable(const std::vector<uint8_t>& datagram);
+    /// The packet an acceptable datagram stands for: its first PACKET_SIZE
+    /// bytes, zero bytes for any it lacks; none for any other datagram.
+    static std::optional<TPacket> packetOf(const std::vector<uint8_t>& datagram);
     /// Parses a packet into the point: direction, depth and speed in metres
     /// (a minute), tension in kilograms (-1 when a version 3 or 4 packet has
     /// a tension scale of 0). Raises EDepthEncoderError for a version

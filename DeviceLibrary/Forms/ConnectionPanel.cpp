@@ -5,42 +5,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "DeviceLibrary/Forms/CommIndicator.h"
+#include "DeviceLibrary/Forms/ConnectionCells.h"
 #include "DeviceLibrary/Forms/FormColours.h"
 #include "Platform/Qt/QtListBox.h"
-
-namespace {
-
-constexpr int CELL_MARGIN = 4;
-
-/// Every line centred in the list's own colours; a selected line looks like
-/// any other.
-class CentredLineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const QWidget* list = option.widget;
-        const QPalette palette = list ? list->palette() : option.palette;
-        painter->fillRect(option.rect, palette.color(QPalette::Base));
-        painter->setPen(palette.color(QPalette::Text));
-        painter->setFont(option.font);
-        painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
-    }
-};
-
-void fillBackground(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-} // namespace
 
 /// Tells the presenter the grid's new size.
 class TConnectionPanel::ResizeWatch : public QObject {
@@ -98,43 +68,21 @@ TConnectionPanel::~TConnectionPanel() {
 }
 
 QFrame* TConnectionPanel::makeCell(int index) {
-    const QColor gridColour = m_grid->palette().color(QPalette::Window);
-    auto* outer = new QFrame(m_grid);
-    outer->setFrameShape(QFrame::StyledPanel);
-    fillBackground(outer, gridColour);
-    auto* outerLayout = new QVBoxLayout(outer);
-    outerLayout->setContentsMargins(CELL_MARGIN, CELL_MARGIN, CELL_MARGIN, CELL_MARGIN);
-    auto* inner = new QFrame(outer);
-    inner->setFrameShape(QFrame::NoFrame);
-    fillBackground(inner, gridColour);
-    outerLayout->addWidget(inner);
-    m_outer[index] = outer;
-    m_inner[index] = inner;
-    m_colours[index] = forms::fromQColor(gridColour);
-    m_layout->addWidget(outer, 0, index);
-    return inner;
+    const forms::TCellFrames cell = forms::makeCell(m_grid);
+    m_outer[index] = cell.outer;
+    m_inner[index] = cell.inner;
+    m_colours[index] = forms::fromQColor(m_grid->palette().color(QPalette::Window));
+    m_layout->addWidget(cell.outer, 0, index);
+    return cell.inner;
 }
 
 void TConnectionPanel::makeTitledList(QFrame* cell, const QString& caption, QPointer<QLabel>& label,
                                       QPointer<QListWidget>& list) {
-    auto* layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    label = new QLabel(caption, cell);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont font = cell->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() + 2);
-    else
-        font.setPixelSize(font.pixelSize() + 3);
-    label->setFont(font);
-    layout->addWidget(label);
-    list = new QListWidget(cell);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setFocusPolicy(Qt::NoFocus);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setItemDelegate(new CentredLineDelegate(list));
-    layout->addWidget(list, 1);
+    QLabel* madeLabel = nullptr;
+    QListWidget* madeList = nullptr;
+    forms::makeTitledList(cell, caption, madeLabel, madeList);
+    label = madeLabel;
+    list = madeList;
 }
 
 int32_t TConnectionPanel::width() const {
@@ -177,7 +125,7 @@ void TConnectionPanel::setCellColour(TConnectionPainter::TCell cell, uint32_t co
     if (!m_outer[cell])
         return;
     m_colours[cell] = colour;
-    fillBackground(m_outer[cell], forms::toQColor(colour));
+    forms::fillBackground(m_outer[cell], forms::toQColor(colour));
 }
 
 void TConnectionPanel::attachIndicator(TConnectionState* state) {

@@ -115,15 +115,32 @@ void TModemCommunicator::vSetLowPowerLevel(ICommunicator* comm) {
 // ---------------------------------------------------------------- status
 
 bool TModemCommunicator::bUpdateModemStatus(ICommunicator* comm, TProgressView* view) {
+    // The steps told in the progress view (none without one).
+    class TViewSteps : public TModemStatusSteps {
+    public:
+        explicit TViewSteps(TProgressView* view) : m_view(view) {}
+        void vWaitingForUphole() override { vShow(m_view, "Waiting for UH status."); }
+        void vUpholeReceived() override { vShow(m_view, "UH status received."); }
+        void vWaitingForDownhole() override { vShow(m_view, "Waiting for DH status."); }
+        void vDownholeReceived() override { vShow(m_view, "DH status received."); }
+
+    private:
+        TProgressView* m_view;
+    } steps(view);
+    return bUpdateModemStatus(comm, steps);
+}
+
+bool TModemCommunicator::bUpdateModemStatus(ICommunicator* comm, TModemStatusSteps& steps) {
     TModemCommunicator* modems = pModemsOf(comm);
     modems->vRequestModemStatus(comm);
-    vShow(view, "Waiting for UH status.");
+    steps.vWaitingForUphole();
     modems->vReadUHStatus(comm);
-    vShow(view, "UH status received.");
+    steps.vUpholeReceived();
+    // A modem answered: whatever the open made of the link, it is a modem link.
     comm->pGetState()->vSetModem();
-    vShow(view, "Waiting for DH status.");
+    steps.vWaitingForDownhole();
     modems->vReadDHStatus(comm);
-    vShow(view, "DH status received.");
+    steps.vDownholeReceived();
     comm->pGetState()->vNotifyObserver();
     return true;
 }

@@ -39,6 +39,21 @@ struct TModemDiagnosticsSettings {
     std::string sGetFolder() const;
 };
 
+/// What a caller of the status update shows, or checks, between its steps.
+/// The hooks run on the update's thread; one that raises ends the update
+/// there, and the exception passes to the update's caller.
+class TModemStatusSteps {
+public:
+    virtual ~TModemStatusSteps() = default;
+    /// The status request went out; the uphole block is awaited.
+    virtual void vWaitingForUphole() {}
+    /// The uphole block is in (the link is not MODEM yet).
+    virtual void vUpholeReceived() {}
+    /// The link is MODEM; the downhole block is awaited.
+    virtual void vWaitingForDownhole() {}
+    virtual void vDownholeReceived() {}
+};
+
 class TModemCommunicator : public TModemState {
 public:
     /// How long the link must have been quiet before "+++" (ms).
@@ -67,6 +82,8 @@ public:
     /// True, or an exception (EModemException family or a link error).
     /// view may be null.
     static bool bUpdateModemStatus(ICommunicator* comm, TProgressView* view);
+    /// The same update, telling each step to the caller's hooks.
+    static bool bUpdateModemStatus(ICommunicator* comm, TModemStatusSteps& steps);
     /// The uphole block: EUHModemNoReply when it does not come, and
     /// EModemUnsupported when the tool answers in place of a modem.
     void vReadUHStatus(ICommunicator* comm);

@@ -138,33 +138,51 @@ bool TAutoConnectThread::bConnect(ICommunicator* comm) {
 bool TAutoConnectThread::bCheckModems(ICommunicator* comm) {
     TModemCommunicator& pair = modems();
     m_form.vAddNote(state().bIsModem() ? _CheckingUHModem : _CheckingConnection, 3);
-    pair.vRequestModemStatus(comm);
-    m_form.vAddNote(_WaitingForResponse, 3);
-    pair.vReadUHStatus(comm);
-    m_form.vAddSuccess(_UHStatusReceived);
 
-    const auto lineDown = [&](const char* text) {
-        m_form.vAddFailure(_ModemLineNotLive);
-        m_form.vAddFailure(_LineDescription + pair.sGetLineState());
-        m_form.vAddFailure(text);
-        throw EWirelineNotLive(text);
-    };
-    if (pair.pGetUphole()->bIsLineOpen())
-        lineDown(_ErrorMessage2);
-    if (pair.pGetUphole()->bIsLineDisconnected())
-        lineDown(_ErrorMessage3);
+    // The modems' status update, which makes the link MODEM once the uphole
+    // modem has answered, with the window's lines and the line checks
+    // between its steps.
+    class TCheckSteps : public TModemStatusSteps {
+    public:
+        TCheckSteps(TAutoConnectForm& form, TModemCommunicator& pair) : m_form(form), m_pair(pair) {}
+        void vWaitingForUphole() override { m_form.vAddNote(_WaitingForResponse, 3); }
+        void vUpholeReceived() override { m_form.vAddSuccess(_UHStatusReceived); }
+        void vWaitingForDownhole() override {
+            if (m_pair.pGetUphole()->bIsLineOpen())
+                vLineDown(_ErrorMessage2);
+            if (m_pair.pGetUphole()->bIsLineDisconnected())
+                vLineDown(_ErrorMessage3);
+            m_form.vAddNote(_CheckingDHModem, 15);
+        }
+        void vDownholeReceived() override { m_form.vAddSuccess(_DHStatusReceived); }
+        /// The lines of a line that is not live, unless told already.
+        void vTellLineDown() {
+            if (m_told)
+                return;
+            m_told = true;
+            m_form.vAddFailure(_ModemLineNotLive);
+            m_form.vAddFailure(_LineDescription + m_pair.sGetLineState());
+        }
 
-    m_form.vAddNote(_CheckingDHModem, 15);
+    private:
+        [[noreturn]] void vLineDown(const char* text) {
+            vTellLineDown();
+            m_form.vAddFailure(text);
+            throw EWirelineNotLive(text);
+        }
+        TAutoConnectForm& m_form;
+        TModemCommunicator& m_pair;
+        bool m_told = false;
+    } steps(m_form, pair);
+
     try {
-        pair.vReadDHStatus(comm);
+        TModemCommunicator::bUpdateModemStatus(comm, steps);
     } catch (const EWirelineNotLive&) {
         // Any other state than live (shorted, say) is told as well, so the
         // run does not end without a reason.
-        m_form.vAddFailure(_ModemLineNotLive);
-        m_form.vAddFailure(_LineDescription + pair.sGetLineState());
+        steps.vTellLineDown();
         throw;
     }
-    m_form.vAddSuccess(_DHStatusReceived);
     return bCheckToolPower(comm);
 }
 

@@ -239,6 +239,51 @@ TEST_F(CalRigPresenterTest, failedMove_leavesMovingInTheEdit) {
     EXPECT_EQ(text(toolFace), "Moving...");
 }
 
+// A failed exchange that closed the link (no reply within the read time-out,
+// a reply cut off, a reply for another axis) turns the panel to not
+// connected at once, on the GUI thread or from the collection thread; a move
+// the rig refused leaves the link, and the panel, connected.
+TEST_F(CalRigPresenterTest, failedExchange_thePanelFollowsTheLink) {
+    struct Row {
+        const char* what;
+        kvsim::RigFault fault;
+        bool move; ///< else a read of the positions
+        bool onWorker;
+        bool linkStays;
+    };
+    const Row rows[] = {
+        {"move, no reply", kvsim::RigFault::NoReply, true, false, false},
+        {"move, no reply, collection thread", kvsim::RigFault::NoReply, true, true, false},
+        {"move, reply cut off, collection thread", kvsim::RigFault::CloseMidReply, true, true, false},
+        {"move, reply of another axis", kvsim::RigFault::WrongAxis, true, false, false},
+        {"read, no reply", kvsim::RigFault::NoReply, false, false, false},
+        {"read, no reply, worker thread", kvsim::RigFault::NoReply, false, true, false},
+        {"move refused by the rig", kvsim::RigFault::FailMove, true, true, true},
+    };
+    for (const Row& row : rows) {
+        if (status.text() != "Connected")
+            connectAction.trigger();
+        ASSERT_EQ(status.text(), "Connected") << row.what;
+        sim.setFault(row.fault, 1);
+        bool answered = true;
+        auto exchange = [&] {
+            answered = row.move ? presenter->bSetAzimuth(45) : presenter->bReadPositions();
+        };
+        if (row.onWorker)
+            ASSERT_TRUE(kvtest::runOnWorkerServing(exchange)) << row.what;
+        else
+            exchange();
+        EXPECT_FALSE(answered) << row.what;
+        EXPECT_EQ(presenter->bConnected(), row.linkStays) << row.what;
+        EXPECT_EQ(status.text().toStdString(), row.linkStays ? "Connected" : "Not Connected") << row.what;
+        EXPECT_EQ(statusColour(), row.linkStays ? QColor(0, 128, 0) : QColor(255, 0, 0)) << row.what;
+        EXPECT_EQ(connectAction.text().toStdString(), row.linkStays ? "Disconnect" : "Connect") << row.what;
+        EXPECT_EQ(updateAction.isEnabled(), row.linkStays) << row.what;
+        EXPECT_EQ(text(azimuth), row.move ? "Moving..." : "Updating")
+            << row.what << ": the edit waits for a refresh";
+    }
+}
+
 TEST_F(CalRigPresenterTest, moveFromAWorkerThread_drawsTheEditsThroughTheGuiThread) {
     connectAction.trigger();
     std::atomic<bool> done{false};

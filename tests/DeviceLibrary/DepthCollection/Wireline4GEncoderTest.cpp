@@ -1,10 +1,13 @@
 // The 4G wireline encoder: its packet parser against packets laid out byte by
-// byte, and reads over loopback UDP from the simulated unit (each version,
-// short and stray datagrams ignored, silence, a tension scale of 0, the
+// byte, which datagrams are packets (by their version's length), and reads
+// over loopback UDP from the simulated unit (each version, a short version 2
+// datagram read, short and stray datagrams ignored, silence, a tension scale of 0, the
 // listener's port, addresses and disconnect). Waits run on the test clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <string>
 #include <vector>
 
 #include "DepthTestSupport.h"
@@ -108,12 +111,49 @@ TEST(Wireline4GEncoderTest, parser_readsEachFieldAtItsPlace_forEachVersion) {
         const auto bytes = packet(f);
         EXPECT_FALSE(TWireline4GEncoder::bIsAcceptable({bytes.begin(), bytes.end()})) << version;
     }
-    const auto good = packet(Fields{});
-    EXPECT_TRUE(TWireline4GEncoder::bIsAcceptable({good.begin(), good.end()}));
-    EXPECT_FALSE(TWireline4GEncoder::bIsAcceptable({good.begin(), good.end() - 1})) << "one byte short";
-    std::vector<uint8_t> longer(good.begin(), good.end());
-    longer.resize(4095, 0x11);
-    EXPECT_TRUE(TWireline4GEncoder::bIsAcceptable(longer));
+}
+
+// Which datagrams are packets: each version needs the bytes up to the end of
+// the last field it is read for (the direction for versions 1 and 2, the
+// scaled tension for 3 and 4); the rest of the 173 bytes is zero-filled, and
+// anything past them is left out.
+TEST(Wireline4GEncoderTest, datagramLength_isCheckedAgainstItsVersionsFields_andZeroFilledTo173) {
+    struct Row {
+        uint16_t version;
+        size_t size;
+        bool packet;
+    };
+    const Row rows[] = {
+        {1, 67, true},   {1, 66, false},  {2, 67, true},   {2, 66, false},  {3, 141, true},
+        {3, 140, false}, {3, 67, false},  {4, 141, true},  {4, 140, false}, {2, 173, true},
+        {4, 173, true},  {2, 4095, true}, {0, 173, false}, {5, 173, false}, {0xEEEE, 173, false},
+        {2, 23, false},  {2, 22, false},  {2, 0, false},
+    };
+    for (const Row& row : rows) {
+        Fields f;
+        f.version = row.version;
+        f.tensionScale = 100;
+        f.newTension = 50000;
+        const auto full = packet(f);
+        std::vector<uint8_t> datagram(full.begin(), full.begin() + std::min(row.size, full.size()));
+        datagram.resize(row.size, 0x11);
+        const std::string what =
+            "version " + std::to_string(row.version) + ", " + std::to_string(row.size) + " bytes";
+
+        const auto read = TWireline4GEncoder::packetOf(datagram);
+        EXPECT_EQ(TWireline4GEncoder::bIsAcceptable(datagram), row.packet) << what;
+        ASSERT_EQ(read.has_value(), row.packet) << what;
+        if (!row.packet)
+            continue;
+        for (size_t i = 0; i < read->size(); ++i)
+            ASSERT_EQ((*read)[i], i < datagram.size() ? datagram[i] : 0) << what << " at " << i;
+        TDepthPoint p;
+        ASSERT_TRUE(TWireline4GEncoder::bParsePacket(*read, p)) << what;
+        EXPECT_NEAR(p.depth, 1234.5, 1e-9) << what;
+        EXPECT_NEAR(p.speed, 30.0, 1e-9) << what;
+        EXPECT_NEAR(p.tension, 500.0, 1e-9) << what;
+        EXPECT_EQ(p.direction, TDepthPoint::Up) << what;
+    }
 }
 
 class Wireline4GOverUdpTest : public ::testing::Test {
@@ -182,6 +222,40 @@ TEST_F(Wireline4GOverUdpTest, shortAndStrayDatagrams_areIgnored_andTheLastGoodPa
     ASSERT_TRUE(sim.sendStray(5));
     ASSERT_TRUE(sim.sendPacket());
     EXPECT_NEAR(read().depth, 2000.0, 0.001) << "a good packet after the strays is read";
+}
+
+// A unit that sends only the 67 bytes its version 2 fields take: field by
+// field, with the bytes not read set to 0xA5.
+TEST_F(Wireline4GOverUdpTest, aShortVersion2Datagram_holdingAllItsFields_isRead) {
+    const std::vector<uint8_t> datagram = {
+        0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5,
+        0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5,                   // 0: not read
+        0x02, 0x00,                                                             // 21: version 2
+        0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5,                                     // 23: not read
+        0x04, 0x00,                                                             // 29: scale 4
+        0x03, 0x00,                                                             // 31: units, metric
+        0x40, 0x1F, 0x00, 0x00,                                                 // 33: depth 8000
+        0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, // 37: not read
+        0xD2, 0x04, 0x00, 0x00,                                                 // 49: tension 1234
+        0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5,                         // 53: not read
+        0x90, 0x01, 0x00, 0x00,                                                 // 61: speed 400
+        0x01, 0x00,                                                             // 65: up
+    };
+    ASSERT_EQ(datagram.size(), 67u);
+    ASSERT_TRUE(encoder.bConnect(std::to_string(port)));
+    ASSERT_TRUE(sim.sendDatagram(datagram));
+    const TDepthPoint p = read();
+    EXPECT_NEAR(p.depth, 2000.0, 1e-9);
+    EXPECT_NEAR(p.speed, 100.0, 1e-9);
+    EXPECT_NEAR(p.tension, 1234.0, 1e-9);
+    EXPECT_EQ(p.direction, TDepthPoint::Up);
+    EXPECT_EQ(encoder.iIgnoredDatagrams(), 0u);
+
+    // One byte fewer cannot hold the direction: ignored, the packet before
+    // stands in.
+    ASSERT_TRUE(sim.sendDatagram({datagram.begin(), datagram.end() - 1}));
+    EXPECT_NEAR(read().depth, 2000.0, 1e-9);
+    EXPECT_EQ(encoder.iIgnoredDatagrams(), 1u);
 }
 
 TEST_F(Wireline4GOverUdpTest, silence_isBridgedBrieflyByTheLastPacket_thenReported) {

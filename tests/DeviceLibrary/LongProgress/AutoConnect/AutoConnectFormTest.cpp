@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,7 @@ TEST(AutoConnectFormTest, wirelineNotLive_failsWithTheLineStateAndOffersDiagnost
         std::vector<std::string> wanted = c.lines;
         wanted.insert(wanted.end(), {F("Connection not established."), F("Finished.")});
         EXPECT_EQ(w.missingInOrder(wanted), "") << w.allLines();
+        EXPECT_EQ(count(w.lines(), F(_ModemLineNotLive)), 1) << "told once" << w.allLines();
         EXPECT_FALSE(anyStartsWith(w.lines(), F("Connection Failed: "))) << "the pass simply ends";
         EXPECT_TRUE(bench.dialogs.asked("Start Modem Diagnostics?"));
         EXPECT_EQ(w.succeeded, std::vector<bool>{false});
@@ -350,6 +352,55 @@ TEST(AutoConnectFormTest, toolAnsweringTheModemStatusItself_asksHowItIsConnected
         if (!c.direct) {
             EXPECT_EQ(state->iGetModemRevision(), 0);
         }
+    }
+}
+
+// The link becomes MODEM once the uphole modem has answered the status
+// request, through the same status update as the tool operations use: a
+// serial line (opened UNKNOWN) through the modems ends MODEM, also when the
+// wireline then proves not live (so the diagnostics are offered); a link
+// whose type the open or the operator decided keeps it.
+TEST(AutoConnectFormTest, modemCheck_marksTheLinkModemOnceTheUpholeModemAnswered) {
+    struct Case {
+        const char* name;
+        std::function<void(SimToolBench&)> link;
+        const char* lineState;
+        bool connected;
+        std::string type;
+        uint8_t revision;
+    } cases[] = {
+        {"serial through the modems", [](SimToolBench& b) { b.viaSerial(); }, "LIVE", true, "MODEM", 0},
+        {"serial through the modems, wireline open", [](SimToolBench& b) { b.viaSerial(); }, "OPEN", false,
+         "MODEM", 0},
+        {"USB wireline interface", [](SimToolBench& b) { b.viaUsbModems(); }, "LIVE", true, "MODEM", 1},
+        {"USB, tool directly", [](SimToolBench& b) { b.viaUsbDirect(); }, "LIVE", true, "DIRECT", 0},
+        {"serial, tool directly (the operator says so)",
+         [](SimToolBench& b) {
+             b.configurePair([](kvsim::ModemPairConfig& p) { p.present = false; });
+             b.viaSerial();
+         },
+         "LIVE", true, "DIRECT", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimToolBench bench;
+        bench.configurePair([&](kvsim::ModemPairConfig& p) { p.lineState = c.lineState; });
+        c.link(bench);
+        bench.dialogs.answer(_AskUserConnectionTitle, {plat::IDNO});
+        linktest::LogWatch watch(linktest::softwareLog());
+        bench.autoConnect();
+        const auto& w = *bench.windows;
+        EXPECT_EQ(w.succeeded, std::vector<bool>{c.connected}) << w.allLines();
+        TConnectionState* state = bench.comm()->pGetState();
+        EXPECT_EQ(state->sGetTypeName(), c.type);
+        EXPECT_EQ(state->bIsModem(), c.type == "MODEM");
+        EXPECT_EQ(state->iGetModemRevision(), c.revision);
+        EXPECT_EQ(bench.dialogs.asked("Start Modem Diagnostics?"), !c.connected);
+        const std::string log = watch.flush();
+        const size_t at = log.rfind("Connected By: ");
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.substr(at, log.find_first_of("\r\n", at) - at), "Connected By: " + c.type)
+            << "the last type logged; " << log;
     }
 }
 
