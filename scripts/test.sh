@@ -18,13 +18,13 @@ jobs=$(nproc)
 unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Check "${unity[@]}"
 cmake --build build-check -j "$jobs"
-# The decoders of outside input (packets, JSON, ini and JPEG files), and the
-# tool operations (links switched and freed while other threads use them, the
+# The decoders of outside input (packets, JSON, ini and JPEG files, the depth
+# units' messages), and the tool operations (links switched and freed while other threads use them, the
 # shutdown), also run under AddressSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=address,undefined \
       -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF "${unity[@]}"
 asan_targets=()
-for t in test_dl_packets test_plat_core test_dl_ops; do
+for t in test_dl_packets test_plat_core test_dl_depth test_dl_ops; do
   if cmake --build build-asan --target help | grep -q "^$t:"; then
     asan_targets+=("$t")
   fi
