@@ -1,8 +1,8 @@
 // Program start: the application object with its last-resort exception
 // handler, the platform wiring, and the main window over the program's real
-// parts (the tool actions, the library's windows, the tool poll and the
-// serial device events). The main window builds the rest of the program and
-// takes it down again when it closes.
+// parts (the tool actions, the library's windows, the tool poll, the serial
+// device events and the session's idle timer). The main window builds the
+// rest of the program and takes it down again when it closes.
 //
 //   kolvexer [CHECKFILE] [-P<n>] [-N<name>] [-D<folder>] [--smoke]
 //
@@ -30,6 +30,7 @@
 #include "Platform/Hardware/DeviceMonitor.h"
 #include "Platform/Qt/QtPlatform.h"
 #include "Platform/Qt/QtTimer.h"
+#include "Platform/Session/ScreenSaverIdleTimer.h"
 #include "Platform/Thread.h"
 
 namespace {
@@ -41,6 +42,11 @@ constexpr int kSmokeMs = 1000;
 void logError(const std::string& text) {
     if (TLogFile* log = TLogManager::pGetInstance()->pGetSoftwareLog())
         log->vLogError(text, "Kolvexer", __LINE__);
+}
+
+void logWarning(const std::string& text) {
+    if (TLogFile* log = TLogManager::pGetInstance()->pGetSoftwareLog())
+        log->vLogWarning(text, "Kolvexer", __LINE__);
 }
 
 /// Shows an exception that nothing else caught (on the GUI thread).
@@ -78,15 +84,16 @@ public:
 };
 
 /// The tool thread's parts of the program: the real actions, the library's
-/// windows centred on the main window, the 100 ms tool poll and the serial
-/// device events.
-TToolThreadParts programToolParts(QWidget& mainWindow) {
+/// windows centred on the main window, the 100 ms tool poll, the serial
+/// device events and the session's idle timer.
+TToolThreadParts programToolParts(QWidget& mainWindow, std::shared_ptr<plat::ISessionIdleTimer> idleTimer) {
     auto windows = std::make_shared<TLibraryWindows>(&mainWindow);
     TToolThreadParts parts;
     parts.actions = std::make_unique<TToolActionFactory>(windows);
     parts.windows = windows;
     parts.pollTimer = std::make_unique<plat::qt::QtTimer>();
     parts.deviceMonitor = std::make_unique<plat::DeviceMonitor>();
+    parts.idleTimer = std::move(idleTimer);
     return parts;
 }
 
@@ -113,7 +120,13 @@ int run(int argc, char** argv) {
     try {
         TMainParts parts;
         parts.commandLine = TCommandLine(std::move(parameters));
-        parts.toolParts = programToolParts;
+        // One for the program's life: a missing bus or screen saver is
+        // logged once.
+        auto idleTimer = std::make_shared<plat::ScreenSaverIdleTimer>(
+            plat::ScreenSaverIdleTimer::sessionBusAddress(), logWarning);
+        parts.toolParts = [idleTimer](QWidget& mainWindow) {
+            return programToolParts(mainWindow, idleTimer);
+        };
         parts.checkRun = [](TMain& mainWindow) { return std::make_unique<TCheckRun>(mainWindow); };
         TMain window(std::move(parts));
         window.show();

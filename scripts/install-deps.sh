@@ -7,9 +7,10 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   zlib1g-dev libzip-dev libpcre2-dev libjpeg-dev
-  libudev-dev libftdi1-dev
+  libudev-dev libftdi1-dev libdbus-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unzip xvfb xauth fonts-dejavu-core
+  dbus
   poppler-utils
   locales
 )

@@ -23,7 +23,8 @@ TQZToolActions::TQZToolActions(IGyroToolPresenter& controller, TToolThreadParts&
       m_tool(controller.tool()), m_view(controller.progressView()),
       m_log(TLogManager::pGetInstance()->pGetSoftwareLog()),
       m_manager(std::make_unique<TConnectionManager>(m_view, m_tool, std::move(parts.connection),
-                                                     std::move(parts.windows))) {
+                                                     std::move(parts.windows))),
+      m_idleTimer(std::move(parts.idleTimer)) {
     TModemDiagnosticsSettings diagnostics;
     diagnostics.vLoadIni(plat::IniFile(m_settings.sGetSettingsIniPath()));
     m_manager->vSetModemDiagnostics(diagnostics);
@@ -40,6 +41,9 @@ void TQZToolActions::vRunNextAction() {
         plat::Sleep(2);
         return;
     }
+    // The session stays awake while the tool works.
+    if (m_idleTimer)
+        m_idleTimer->reset();
     TQZActor running;
     vGetFront(running);
     try {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "DeviceLibrary/Actions/CommActionsQueue.h"
+#include "Platform/SessionIdleTimer.h"
 
 class IGyroToolPresenter;
 class TCollectedData;
@@ -72,4 +73,5 @@ protected:
     TProgressView& m_view;
     TLogFile* m_log; ///< the software log, not owned
     std::unique_ptr<TConnectionManager> m_manager;
+    std::shared_ptr<plat::ISessionIdleTimer> m_idleTimer; ///< reset before each run; may be null
 };

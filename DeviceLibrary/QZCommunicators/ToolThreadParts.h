@@ -1,8 +1,9 @@
 #pragma once
 // What the program plugs into the tool thread when the controller builds
 // it: the factory of the tool actions, the library's windows, the link to
-// own, the tool poll's timer and the source of serial device arrival and
-// removal. The program gives the real ones; tests give doubles.
+// own, the tool poll's timer, the source of serial device arrival and
+// removal and the session's idle timer. The program gives the real ones;
+// tests give doubles.
 
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/QZCommunicators/ToolWindows.h"
 #include "Platform/Hardware/DeviceMonitor.h"
+#include "Platform/SessionIdleTimer.h"
 #include "Platform/Timer.h"
 
 struct TToolThreadParts {
@@ -23,4 +25,7 @@ struct TToolThreadParts {
     std::unique_ptr<plat::ITimer> pollTimer;
     /// Serial devices arriving and leaving; none: no device events.
     std::unique_ptr<plat::IDeviceMonitor> deviceMonitor;
+    /// Reset once per action run, from the tool thread; none: nothing is
+    /// reset.
+    std::shared_ptr<plat::ISessionIdleTimer> idleTimer;
 };

@@ -1,8 +1,10 @@
 // The tool thread chain running: the runner's table from a failure to the
 // operator's text, the polls between actions by survey state, device
 // arrival and removal, the queueing operations, the tool poll's ticks, the
-// saved connection choice and a link switch while actions and the poll use
-// the link. The test thread is the GUI thread; time runs 20 times fast.
+// saved connection choice, a link switch while actions and the poll use
+// the link, and the session's idle timer reset by each action run (on a
+// session bus of the test's own). The test thread is the GUI thread; time
+// runs 20 times fast.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,7 +26,10 @@
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
+#include "Platform/Session/ScreenSaverIdleTimer.h"
+#include "Platform/SessionIdleTimer.h"
 #include "ToolThreadTestSupport.h"
+#include "support/SessionBusTestSupport.h"
 
 namespace {
 
@@ -118,6 +123,47 @@ TEST(QZToolThreadTest, runnerTurnsEveryFailureIntoATextAndMovesOn) {
             EXPECT_FALSE(rig.ran("CheckConnection"));
         }
     }
+}
+
+/// Counts the resets of the session's idle timer.
+struct CountingIdleTimer : plat::ISessionIdleTimer {
+    void reset() override { ++resets; }
+    std::atomic<int> resets{0};
+};
+
+TEST(QZToolThreadTest, eachActionRunResetsTheSessionIdleTimerOnceAndAnEmptyQueueNever) {
+    auto idle = std::make_shared<CountingIdleTimer>();
+    Rig rig({}, idle);
+    ASSERT_TRUE(rig.passes(3));
+    EXPECT_EQ(idle->resets.load(), 0) << "while the queue is empty";
+
+    rig.thread().vAddAction(action(rig, "first"));
+    rig.thread().vAddAction(action(rig, "failing", [] { throw plat::Exception("boom"); }));
+    rig.thread().vAddAction(action(rig, "cannot run", {}, false));
+    rig.thread().vAddAction(action(rig, "last"));
+    ASSERT_TRUE(rig.until([&] { return rig.ran("last"); }));
+    ASSERT_TRUE(rig.passes(3));
+    EXPECT_EQ(idle->resets.load(), 4) << "one per action run, whatever the action did";
+}
+
+TEST(QZToolThreadTest, eachActionRunReachesTheSessionsScreenSaverOnce) {
+    kvtest::TempDir dir;
+    kvtest::PrivateSessionBus bus(dir.path());
+    ASSERT_TRUE(bus.running()) << bus.error();
+    kvtest::TestScreenSaver saver(bus.address());
+    ASSERT_TRUE(saver.owner()) << saver.error();
+    auto idle = std::make_shared<plat::ScreenSaverIdleTimer>(bus.address(), nullptr);
+    Rig rig({}, idle);
+    ASSERT_TRUE(rig.passes(3));
+
+    const int runs = 5;
+    for (int i = 0; i < runs; ++i)
+        rig.thread().vAddAction(action(rig, "action " + std::to_string(i)));
+    ASSERT_TRUE(rig.until([&] { return rig.ran("action " + std::to_string(runs - 1)); }));
+    ASSERT_TRUE(rig.passes(3));
+    ASSERT_TRUE(idle->flush());
+    EXPECT_EQ(saver.calls(), runs) << "none while the queue was empty";
+    EXPECT_EQ(saver.strays(), 0);
 }
 
 TEST(QZToolThreadTest, strayBytesOutsideAMeasurementAreDiscarded) {

@@ -19,6 +19,7 @@
 
 #include "DeviceLibrary/Actions/ActionTestSupport.h"
 #include "DeviceLibrary/Connections/ActiveConnection.h"
+#include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
 #include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/QZCommunicators/ConnectionManager.h"
@@ -30,6 +31,7 @@
 #include "Platform/Hardware/FakeDeviceMonitor.h"
 #include "Platform/Hardware/FakeFtdiApi.h"
 #include "Platform/Hardware/SerialPort.h"
+#include "Platform/SessionIdleTimer.h"
 #include "Platform/Timer.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "support/FakeSerialPort.h"
@@ -152,6 +154,18 @@ struct RigCore {
     }
     /// Serves hand-overs until the condition holds (bounded).
     bool until(const std::function<bool()>& condition) { return kvtest::serveUntil(condition); }
+    /// Waits (bounded) until the tool thread has made n more whole passes:
+    /// each pass clears the link's cancel flag first. For an empty queue
+    /// only, as the flag cancels a running action.
+    bool passes(int n) {
+        TConnectionState* state = controller->pGetActiveConnection()->pGetState();
+        for (int i = 0; i <= n; ++i) {
+            state->vSetCancel();
+            if (!until([state] { return !state->bIsCancelled(); }))
+                return false;
+        }
+        return true;
+    }
 
     kvtest::FastClock fast;
     plat::ScopedClock scopedClock;
@@ -165,10 +179,11 @@ struct RigCore {
 };
 
 /// The controller over recording actions, quiet windows, the fake USB
-/// driver and the fake serial line, on a clock 20 times faster than real
-/// time.
+/// driver and the fake serial line, and the session idle timer given (none
+/// by default), on a clock 20 times faster than real time.
 struct Rig : RigCore {
-    explicit Rig(std::function<void(TestController&)> beforeStart = {})
+    explicit Rig(std::function<void(TestController&)> beforeStart = {},
+                 std::shared_ptr<plat::ISessionIdleTimer> idleTimer = {})
         : RigCore(20), windows(std::make_shared<QuietWindows>()) {
         auto factoryOwned = std::make_unique<actiontest::FakeFactory>(trace);
         factory = factoryOwned.get();
@@ -177,6 +192,7 @@ struct Rig : RigCore {
         parts.windows = windows;
         parts.connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api,
                                                                [this] { return line.makePort(); });
+        parts.idleTimer = std::move(idleTimer);
         vStart(std::move(parts), beforeStart);
     }
     ~Rig() { vStop(); }
