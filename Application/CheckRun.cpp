@@ -259,11 +259,11 @@ bool TCheckRun::bWaitForEnd(int64_t limitMs) {
 }
 
 int64_t TCheckRun::iStopWaitLimitMs() const {
-    IGyroToolPresenter& controller = m_window.controller();
+    // The worker ends at its next stop check or step of a wait for the tool;
+    // the longest it still goes on is an axis move under way, or the station
+    // of a measurement that has already ended.
     const TCalRigTimings rig = m_window.rigPresenter().timings();
-    return int64_t{controller.settingsManager().iGetStationTimeout()} * 1000 + rig.moveSettleMs +
-           rig.readTimeoutMs + TCollectDirectionData::FLIP_DELAY_MS +
-           TCollectDirectionData::PROCESSED_STATION_DEADLINE_MS + 2 * TCollectDirectionData::WAIT_STEP_MS +
+    return int64_t{rig.moveSettleMs} + rig.readTimeoutMs + TCollectDirectionData::STOP_LATENCY_MS +
            STOP_WAIT_MARGIN_MS;
 }
 

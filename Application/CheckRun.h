@@ -3,9 +3,10 @@
 // walks the directions list from the top: it selects each direction and has
 // one collection worker take its shots, then asks the tool to stop the
 // survey and writes the check data file and the CSV report. vRequestStop
-// (the button's second click) asks the run to stop after the current
-// measurement: the worker finishes the shot under way, the walk ends after
-// that direction, and the outputs are still written.
+// (the button's second click) asks the run to stop: the worker breaks off
+// the shot under way (a measurement that has already ended still has its
+// station taken in), the walk ends after that direction, and the outputs
+// are still written.
 //
 // The walk is driven by a 2 ms poll on the GUI thread's event loop, so the
 // window stays alive and its button, timer and close are served while a
@@ -42,8 +43,7 @@ public:
 
     /// Starts a run; nothing while one is going.
     void vStart() override;
-    /// Asks a running run to stop after the current measurement (the window
-    /// shows why).
+    /// Asks a running run to stop (the window shows why).
     void vRequestStop() override;
 
     bool bIsRunning() const override { return m_running; }
@@ -57,7 +57,8 @@ public:
     /// run's own poll, it cannot see the end and gives up at the limit.
     bool bWaitForEnd(int64_t limitMs);
     /// A limit for bWaitForEnd after a stop request: a rig move under way,
-    /// the current measurement and the wait for its station, with margin.
+    /// or the wait for the station of a measurement that has ended, with
+    /// margin.
     int64_t iStopWaitLimitMs() const;
 
     /// vRequestStop, then bWaitForEnd with iStopWaitLimitMs.

@@ -63,6 +63,11 @@ void TCollectDirectionData::vAbandon() {
     Terminate();
 }
 
+int64_t TCollectDirectionData::iMeasurementBoundMs(const TSettingsManager& settings) {
+    return (int64_t{settings.iGetOptimalMeasurementTime()} + settings.iGetStationTimeout()) * 1000 +
+           MEASUREMENT_MARGIN_MS;
+}
+
 int32_t TCollectDirectionData::iNewestStationTime(TCollectedData& data) {
     TMXLock lock(data.GetDataMutex());
     if (data.iGetNSStationCount() == 0)
@@ -179,13 +184,50 @@ bool TCollectDirectionData::bStartMeasurement() {
     });
 }
 
-void TCollectDirectionData::vWaitWhile(const std::function<bool()>& condition, uint32_t stepMs,
-                                       const char* abortText) {
+TCollectDirectionData::TWaitEnd TCollectDirectionData::eWaitWhile(const std::function<bool()>& condition,
+                                                                  uint32_t stepMs, int64_t deadlineMs,
+                                                                  bool endsOnStop, const char* abortText) {
+    plat::IClock& clock = plat::clock();
     while (condition()) {
+        if (deadlineMs >= 0 && clock.nowMs() >= deadlineMs)
+            return weDeadline;
         plat::Sleep(stepMs);
         if (m_abandoned.load())
             throw plat::EAbort(abortText);
+        if (endsOnStop && Terminated())
+            return weStopped;
+        if (!bToolThreadRunning())
+            return weToolThreadEnded;
     }
+    return weDone;
+}
+
+bool TCollectDirectionData::bWaitedFor(TWaitEnd end, const std::string& activity) {
+    switch (end) {
+    case weDone:
+        return true;
+    case weStopped:
+        bStopCheck(activity);
+        m_outcome.store(coStopped);
+        return false;
+    case weToolThreadEnded:
+        vShow(std::string(TOOL_THREAD_ENDED) + " direction " + m_name + " left incomplete.");
+        m_outcome.store(coFailed);
+        return false;
+    case weDeadline:
+        vLogError("Measurement Did Not Finish: " + m_name, __LINE__);
+        vShow(std::string(MEASUREMENT_UNFINISHED) + " direction " + m_name + " left incomplete.");
+        m_outcome.store(coMeasurementUnfinished);
+        return false;
+    }
+    return false;
+}
+
+bool TCollectDirectionData::bToolThreadRunning() {
+    return plat::invokeOnGui([this] {
+        const TQZThreadPresenter* thread = m_controller.pGetToolThread();
+        return thread && !thread->Terminated() && !thread->Finished();
+    });
 }
 
 bool TCollectDirectionData::bTakeMeasurement() {
@@ -201,20 +243,32 @@ bool TCollectDirectionData::bTakeMeasurement() {
         return false;
     }
 
-    // A stop request lets the shot under way finish; only abandoning the
-    // worker breaks off its waits.
+    // A stop request breaks off the waits for the tool; the measurement
+    // has its own time limit, and the waits for it a bound past that.
     const int64_t flipEnd = clock.nowMs() + FLIP_DELAY_MS;
-    vWaitWhile([&] { return clock.nowMs() < flipEnd; }, FLIP_STEP_MS, "Waiting For Flipping");
-    vWaitWhile([&] { return tool.TQZState::bIsBusy(); }, WAIT_STEP_MS, "Waiting For Flip To Finish");
-    vWaitWhile([&] { return tool.bIsMeasuring(); }, WAIT_STEP_MS, "Waiting For Measurement To Finish");
+    if (!bWaitedFor(eWaitWhile([&] { return clock.nowMs() < flipEnd; }, FLIP_STEP_MS, -1, true,
+                               "Waiting For Flipping"),
+                    "waiting for the flip"))
+        return false;
+    const int64_t toolDeadline = clock.nowMs() + iMeasurementBoundMs(m_controller.settingsManager());
+    if (!bWaitedFor(eWaitWhile([&] { return tool.TQZState::bIsBusy(); }, WAIT_STEP_MS, toolDeadline, true,
+                               "Waiting For Flip To Finish"),
+                    "waiting for the flip to finish"))
+        return false;
+    if (!bWaitedFor(eWaitWhile([&] { return tool.bIsMeasuring(); }, WAIT_STEP_MS, toolDeadline, true,
+                               "Waiting For Measurement To Finish"),
+                    "waiting for the measurement to finish"))
+        return false;
 
+    // The measurement has ended: its station is due, and a stop request
+    // waits for it.
     const int64_t deadline =
         clock.nowMs() + (tool.bHasNSProcessing() ? PROCESSED_STATION_DEADLINE_MS : STATION_DEADLINE_MS);
-    vWaitWhile(
-        [&] {
-            return iNewestStationTime(m_controller.collectedData()) <= before && clock.nowMs() < deadline;
-        },
-        WAIT_STEP_MS, "Waiting For Station");
+    const TWaitEnd stationWait =
+        eWaitWhile([&] { return iNewestStationTime(m_controller.collectedData()) <= before; }, WAIT_STEP_MS,
+                   deadline, false, "Waiting For Station");
+    if (stationWait == weToolThreadEnded)
+        return bWaitedFor(stationWait, "waiting for the station");
     plat::Sleep(WAIT_STEP_MS);
 
     bool added = false;

@@ -10,14 +10,23 @@
 // deadline is shown and measured again, a bounded number of times in a row,
 // after which the direction is given up with a status line.
 //
+// Every wait is bounded. The waits for the tool to start and finish the
+// measurement end at the measurement's own time limit plus a margin (the
+// tool thread ends an overdue measurement only between its actions, and an
+// action may hold it, such as the reconnect after the tool restarted); the
+// direction is then given up with a status line, and the shots already
+// taken stay in the check data file.
+//
 // Runs on its own thread. Everything that touches windows, actions or the
 // check presenter's model is handed to the GUI thread and waited for; the
 // station count is read under the collected data's lock. The creator starts
 // it after construction and frees it once it has finished. Terminate() asks
-// it to stop: it ends at its next stop check and lets a measurement under
-// way deliver its station first. The destructor gives up at once
-// (vAbandon), then joins the thread while serving hand-overs. Every wait
-// goes through plat::clock().
+// it to stop: it ends at its next stop check or step of a wait for the
+// tool; only a measurement that has already ended still has its station
+// (due within the station deadline) taken in. The end of the tool thread
+// ends every wait. The destructor gives up at once (vAbandon), then joins
+// the thread while serving hand-overs. Every wait goes through
+// plat::clock().
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +41,7 @@ class IGyroToolPresenter;
 class TCalRigCommand;
 class TCollectedData;
 class TLogFile;
+class TSettingsManager;
 
 class TCollectDirectionData : public TThread {
 public:
@@ -47,6 +57,8 @@ public:
         coStopped,
         /// Too many shots in a row brought no new station.
         coNoNewStation,
+        /// The tool did not finish a measurement within its bound.
+        coMeasurementUnfinished,
         /// The tool thread is gone, or an error outside a shot ended it.
         coFailed,
     };
@@ -60,6 +72,13 @@ public:
     static constexpr uint32_t PROCESSED_STATION_DEADLINE_MS = 20000;
     /// Shots in a row without a new station before the direction is given up.
     static constexpr int MAX_MISSED_SHOTS = 3;
+    /// Added to the measurement's own time limit in the waits for the tool:
+    /// the link work of the start (modem status, voltages, status packet)
+    /// and a modem's long time-out, which the tool thread adds to the limit.
+    static constexpr uint32_t MEASUREMENT_MARGIN_MS = 60000;
+    /// The longest a stop request seen in a shot waits (a rig move aside):
+    /// the station of a measurement that has ended, and the pause after it.
+    static constexpr uint32_t STOP_LATENCY_MS = PROCESSED_STATION_DEADLINE_MS + 2 * WAIT_STEP_MS;
     /// The time noted before the shot when the data hold no station.
     static constexpr int32_t NO_STATION = std::numeric_limits<int32_t>::min();
 
@@ -68,6 +87,11 @@ public:
     static constexpr const char* NOT_ADDED = "Measurement Not Added!";
     static constexpr const char* NO_NEW_STATION = "No new station";
     static constexpr const char* STOPPED = "Stopped collecting data.";
+    /// Shown, with " direction <name> left incomplete.", when the tool did
+    /// not finish a measurement within its bound.
+    static constexpr const char* MEASUREMENT_UNFINISHED = "Measurement did not finish:";
+    /// The same when the tool thread has ended.
+    static constexpr const char* TOOL_THREAD_ENDED = "The tool thread has ended:";
 
     /// The window outlives the worker. The thread is not started.
     TCollectDirectionData(const std::string& name, ICheckWindow& window);
@@ -84,6 +108,12 @@ public:
     /// The newest north-seeking station's time in the collected data, read
     /// under its lock; NO_STATION when there is none.
     static int32_t iNewestStationTime(TCollectedData& data);
+    /// How long a shot waits for the tool to start and finish its
+    /// measurement, counted from the end of the flip delay: the start's
+    /// optimal-bin wait, the station time-out (rest time, measurement time
+    /// and 10 s; the tool thread's own limit is the last two, plus a
+    /// modem's long time-out) and the margin.
+    static int64_t iMeasurementBoundMs(const TSettingsManager& settings);
 
 protected:
     void Execute() override;
@@ -95,12 +125,25 @@ private:
     bool bSetByHand(TCalRigCommand& command);
     /// True (after the two status lines) when the worker was asked to stop.
     bool bStopCheck(const std::string& activity);
+    /// How a wait ended.
+    enum TWaitEnd { weDone, weDeadline, weStopped, weToolThreadEnded };
+
     /// One shot; false when the direction is to be given up.
     bool bTakeMeasurement();
     bool bStartMeasurement();
-    /// Sleeps in steps while the condition holds; a stop request ends the
-    /// worker with the silent abort naming the wait.
-    void vWaitWhile(const std::function<bool()>& condition, uint32_t stepMs, const char* abortText);
+    /// Sleeps in steps while the condition holds, until the deadline
+    /// (plat::clock() ms; none when negative). A stop request ends it when
+    /// endsOnStop, the tool thread's end always; abandoning the worker ends
+    /// it with the silent abort naming the wait.
+    TWaitEnd eWaitWhile(const std::function<bool()>& condition, uint32_t stepMs, int64_t deadlineMs,
+                        bool endsOnStop, const char* abortText);
+    /// True when the wait ended as it should; otherwise shows why the
+    /// direction ends here (activity: what a stop broke off) and sets the
+    /// outcome.
+    bool bWaitedFor(TWaitEnd end, const std::string& activity);
+    /// The controller's tool thread is there and not ending (asked on the
+    /// GUI thread, where it is freed).
+    bool bToolThreadRunning();
     void vShow(const std::string& text);
     void vLogError(const std::string& text, int line);
 

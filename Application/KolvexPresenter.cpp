@@ -69,6 +69,10 @@ void TKolvexPresenter::vBindEdits(QLabel* nameLabel, QLineEdit* azimuthEdit, QLi
     m_countEdit = countEdit;
 }
 
+void TKolvexPresenter::vBindStationUsageLabel(QLabel* label) {
+    m_usageLabel = label;
+}
+
 void TKolvexPresenter::vBindResultsGrid(plat::IStringGrid* grid) {
     m_resultsGrid = grid;
     if (!grid)
@@ -251,7 +255,11 @@ std::unique_ptr<TCalRigCommand> TKolvexPresenter::GetRigCommand(const std::strin
 }
 
 std::string TKolvexPresenter::sGetStationUsage() {
-    const auto [included, total] = plat::invokeOnGui([this] { return m_directions->GetStationUsage(); });
+    return plat::invokeOnGui([this] { return sUsageText(); });
+}
+
+std::string TKolvexPresenter::sUsageText() const {
+    const auto [included, total] = m_directions->GetStationUsage();
     if (total == 0)
         return "No data.";
     return plat::intToStr(included) + " / " + plat::intToStr(total) + " stations used";
@@ -276,6 +284,8 @@ double TKolvexPresenter::dGetStdDevLimit() const {
 }
 
 void TKolvexPresenter::vRefreshViews() {
+    if (m_usageLabel)
+        m_usageLabel->setText(QString::fromStdString(sUsageText()));
     if (!m_directionsList)
         return;
     const int remembered = m_directionsList->currentRow();

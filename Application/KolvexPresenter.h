@@ -68,6 +68,10 @@ public:
     void vBindResultsGrid(plat::IStringGrid* grid);
     /// "Delete Direction", "Add Direction" and "Delete Station".
     void vBindActions(QAction* deleteDirection, QAction* addDirection, QAction* deleteStation);
+    /// The label that shows the station usage (sGetStationUsage); every
+    /// refresh of the views sets it, so it follows each station included
+    /// or excluded at once. May be null.
+    void vBindStationUsageLabel(QLabel* label);
 
     // --- Files (GUI thread, except vSaveCheckFile) -------------------------
     void vSaveDirections(plat::IniFile& ini);
@@ -141,6 +145,8 @@ public:
     TDirectionGridPresenter& GetDirectionGridPresenter() { return *m_gridPresenter; }
 
 private:
+    /// The station usage text of the model (GUI thread).
+    std::string sUsageText() const;
     void vSizeResultsGrid(plat::IStringGrid& grid) const;
     void vSelectRow(int row);
 
@@ -149,6 +155,7 @@ private:
     QPointer<QListWidget> m_directionsList;
     plat::IStringGrid* m_resultsGrid = nullptr;
     std::vector<QPointer<QLabel>> m_nameLabels;
+    QPointer<QLabel> m_usageLabel;
     QPointer<QLineEdit> m_azimuthEdit;
     QPointer<QLineEdit> m_dipEdit;
     QPointer<QLineEdit> m_toolFaceEdit;

@@ -474,6 +474,7 @@ void TMain::vBindControls() {
     m_checkPresenter->vBindEdits(DirNameLabel, AzimuthEdit, DipEdit, TFEdit, CountEdit);
     m_checkPresenter->vBindResultsGrid(ResultsStringGrid);
     m_checkPresenter->vBindActions(DirectionDeleteAction, DirectionAddAction, DirectionDeleteStationAction);
+    m_checkPresenter->vBindStationUsageLabel(StationsCountLabel);
     m_rigPresenter->vSetPositionEdits(CalRigAzEdit, CalRigDipEdit, CalRigTFEdit);
     m_rigPresenter->vSetConnectionControls(CalRigStatusLabel, CalRigConnectionAction, CalRigUpdateAction);
     m_rigPresenter->vSetAddressEdits(CalRigHostEdit, CalRigPortEdit);
@@ -582,8 +583,8 @@ void TMain::vRefreshRunButton() {
 }
 
 void TMain::vRefreshView() {
-    StationsCountLabel->setText(qs(m_checkPresenter->sGetStationUsage()));
     vRefreshRunButton();
+    // Also the station counts, as after every change of the check model.
     m_checkPresenter->vRefreshViews();
     if (m_allStations)
         m_allStations->vRefresh();

@@ -1,9 +1,10 @@
 // The check run over the controller with a scripted tool and a simulated
 // rig: the walk over the directions list, the end of the run (survey stop,
-// check data file, CSV report), a stop request that lets the shot under way
-// finish, outputs that cannot be written, the bounded wait a closing window
-// uses, and a run freed while it goes. The test thread is the GUI thread;
-// time runs 20 times faster than real time.
+// check data file, CSV report), a stop request that breaks off the shot
+// under way, outputs that cannot be written, the bounded wait a closing
+// window uses (also while a restarted tool holds a measurement), and a run
+// freed while it goes. The test thread is the GUI thread; time runs 20
+// times faster than real time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,13 +118,14 @@ TEST(CheckRunTest, emptyList_stillEndsTheSurveyAndWritesBothFiles_andARunWithout
     }
 }
 
-TEST(CheckRunTest, stopRequest_stopsAfterTheMeasurementUnderWay_andStillWritesTheOutputs) {
+TEST(CheckRunTest, stopRequest_breaksOffTheMeasurementUnderWay_andStillWritesTheOutputs) {
     Boxes boxes;
     CheckRunBench bench(true);
     bench.addDirection("East", 90, 45, 45, 3);
     bench.addDirection("North", 0, 45, 45, 3);
     bench.rig.controller->tool().vStartSurvey(true);
-    bench.script({Shot::Long});
+    // A measurement that goes on until the end of the test.
+    bench.script({Shot::Restart});
     TCheckRun run(bench);
 
     run.vStart();
@@ -136,8 +138,9 @@ TEST(CheckRunTest, stopRequest_stopsAfterTheMeasurementUnderWay_andStillWritesTh
     ASSERT_TRUE(pumpUntil([&] { return !run.bIsRunning(); }));
 
     EXPECT_EQ(bench.starts(), 1);
-    EXPECT_EQ(bench.included("East").size(), 1u);
+    EXPECT_TRUE(bench.included("East").empty());
     EXPECT_TRUE(bench.included("North").empty());
+    EXPECT_TRUE(bench.shown(TCollectDirectionData::STOPPED));
     EXPECT_EQ(bench.rigMoves().size(), 3u);
     EXPECT_TRUE(made(bench, "StopSurvey"));
     const auto tail = textsFrom(bench, "Finished Running Measurements");
@@ -173,17 +176,19 @@ TEST(CheckRunTest, outputsThatCannotBeWritten_areReportedEach_andTheRunStillEnds
     ASSERT_TRUE(pumpUntil([&] { return !run.bIsRunning(); }));
 }
 
-TEST(CheckRunTest, closingWindowsWait_endsTheRunAfterTheShotUnderWay_withinItsLimit) {
+TEST(CheckRunTest, closingWindowsWait_endsTheRunWithinItsLimit_alsoWhenARestartedToolHoldsTheMeasurement) {
     Boxes boxes;
     CheckRunBench bench(true);
     bench.addDirection("North", 0, 45, 45, 5);
-    bench.script({Shot::Long});
+    // The second measurement is never ended: the reconnect after the
+    // tool's restart holds the tool thread.
+    bench.script({Shot::Station, Shot::Restart});
     TCheckRun run(bench);
     int ended = 0;
     run.vSetOnEnded([&] { ++ended; });
 
     run.vStart();
-    ASSERT_TRUE(pumpUntil([&] { return bench.starts() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return bench.reconnects() == 1; }));
     EXPECT_EQ(run.sGetCurrentDirection(), "North");
     // Too short a limit gives up without ending anything.
     EXPECT_FALSE(run.bWaitForEnd(100));
@@ -193,8 +198,12 @@ TEST(CheckRunTest, closingWindowsWait_endsTheRunAfterTheShotUnderWay_withinItsLi
     EXPECT_TRUE(run.bWaitForEnd(run.iStopWaitLimitMs()));
     EXPECT_FALSE(run.bIsRunning());
     EXPECT_EQ(ended, 1);
+    // The shot before stays in the direction and in the file.
     EXPECT_EQ(bench.included("North").size(), 1u);
-    EXPECT_TRUE(plat::fileExists(bench.checkFilePath()));
+    kvtest::CheckBench reader;
+    reader.presenter.vLoadCheckFile(bench.checkFilePath());
+    EXPECT_EQ(reader.presenter.GetDirections().GetDirection("North").GetIncludedStations(),
+              bench.included("North"));
 }
 
 TEST(CheckRunTest, runFreedWhileGoing_abandonsItsWorkerAtOnce) {

@@ -2,16 +2,22 @@
 // scripted tool and a simulated rig: the rig moves in order, the shots that
 // count, the retry bound for shots without a station, a station that is not
 // new or not valid, the set-orientation window's answers, failing rig moves,
-// and how a stop request and abandoning differ. The test thread is the GUI
-// thread; time runs 20 times faster than real time.
+// a tool that restarts during a shot (the bound of the wait for it, a stop
+// request, the end of the tool thread), and abandoning. The test thread is
+// the GUI thread; time runs 20 times faster than real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Application/CollectDirectionData.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
+#include "DeviceLibrary/DeviceSettings/SettingsManager.h"
+#include "DeviceLibrary/DeviceSettings/SurveySettings.h"
 #include "Platform/Paths.h"
 #include "support/CheckRunBench.h"
 
@@ -201,21 +207,67 @@ TEST(CollectDirectionDataTest, stationWaitCountsFromTheEndOfTheMeasurement_longe
     }
 }
 
-TEST(CollectDirectionDataTest, stopRequestDuringAShot_letsItsStationIn_thenEnds) {
-    CheckRunBench bench(true);
-    bench.addDirection("North", 0, 45, 45, 3);
-    bench.script({Shot::Long});
-    bench.list.setCurrentRow(0);
-    W worker("North", bench);
-    worker.Start();
-    ASSERT_TRUE(pumpUntil([&] { return bench.starts() == 1; }));
-    worker.Terminate();
-    ASSERT_TRUE(pumpUntil([&] { return worker.Finished(); }));
+TEST(CollectDirectionDataTest, toolRestartingDuringAShot_endsTheDirectionWithinItsBound_orAtOnceOnAStop) {
+    // The tool restarts while it measures: the reconnect holds the tool
+    // thread, so nothing ends the measurement, which stays marked running.
+    enum class Then { Nothing, Stop, ToolThreadEnds };
+    struct Case {
+        const char* name;
+        Then then;
+        W::TOutcome outcome;
+        std::string shown; ///< the start of the direction's last line
+    };
+    const Case cases[] = {
+        {"the wait ends at its bound", Then::Nothing, W::coMeasurementUnfinished,
+         std::string(W::MEASUREMENT_UNFINISHED) + " direction North left incomplete."},
+        {"a stop request ends it at once", Then::Stop, W::coStopped, "Aborted while waiting for the"},
+        {"the end of the tool thread ends it", Then::ToolThreadEnds, W::coFailed,
+         std::string(W::TOOL_THREAD_ENDED) + " direction North left incomplete."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckRunBench bench(true);
+        bench.addDirection("North", 0, 45, 45, 3);
+        bench.script({Shot::Station, Shot::Restart});
+        // A short measurement: the bound is mostly its margin.
+        TSettingsManager& settings = bench.rig.controller->settingsManager();
+        settings.SurveySettings->bSetMeasurementTimePreset(1);
+        const int64_t bound = W::iMeasurementBoundMs(settings);
+        bench.list.setCurrentRow(0);
+        W worker("North", bench);
+        worker.Start();
+        ASSERT_TRUE(pumpUntil([&] { return bench.reconnects() == 1; }));
+        const int64_t restarted = bench.startTimes().at(1);
+        // Past the flip delay: the worker waits for the measurement.
+        ASSERT_TRUE(pumpUntil([&] { return plat::clock().nowMs() > restarted + W::FLIP_DELAY_MS + 2000; }));
+        if (c.then == Then::Stop)
+            worker.Terminate();
+        else if (c.then == Then::ToolThreadEnds)
+            bench.rig.controller->vShutdown();
+        ASSERT_TRUE(
+            pumpUntil([&] { return worker.Finished(); }, std::chrono::milliseconds(bound / 20 + 30000)));
+        const int64_t ended = plat::clock().nowMs();
 
-    EXPECT_EQ(worker.outcome(), W::coStopped);
-    EXPECT_EQ(bench.included("North").size(), 1u);
-    EXPECT_EQ(bench.starts(), 1);
-    EXPECT_TRUE(plat::fileExists(bench.checkFilePath()));
+        EXPECT_EQ(worker.outcome(), c.outcome);
+        EXPECT_TRUE(bench.rig.controller->tool().bIsMeasuring()) << "the measurement was never ended";
+        if (c.then == Then::Nothing) {
+            EXPECT_GE(ended - restarted, W::FLIP_DELAY_MS + bound - 2000) << "it waited out the bound";
+        }
+        const auto texts = bench.texts();
+        const auto last = std::find_if(texts.rbegin(), texts.rend(),
+                                       [&](const std::string& t) { return t.rfind(c.shown, 0) == 0; });
+        ASSERT_NE(last, texts.rend()) << c.shown;
+        if (c.then == Then::Stop) {
+            EXPECT_EQ(last != texts.rbegin() ? *std::prev(last) : std::string(), W::STOPPED);
+        }
+        // The shot taken before the restart stays on disk.
+        ASSERT_EQ(bench.included("North").size(), 1u);
+        std::string file;
+        ASSERT_TRUE(plat::readFile(bench.checkFilePath(), file));
+        EXPECT_NE(file.find(plat::intToStr(*bench.included("North").begin())), std::string::npos);
+        EXPECT_EQ(bench.starts(), 2);
+        bench.releaseReconnect();
+    }
 }
 
 TEST(CollectDirectionDataTest, abandoning_breaksOffTheWaitForAStationAtOnce) {

@@ -1,14 +1,16 @@
 // The check presenter on offscreen widgets, with the real grid for the
 // current direction's stations and the fake grid for the statistics: the
 // views of the current direction, the editors written back, the direction
-// actions, the statistics cells and colours, the station usage text, the
-// files, and the calls the collection worker makes from its own thread.
+// actions, the statistics cells and colours, the station usage text and the
+// label that shows it, the files, and the calls the collection worker makes
+// from its own thread.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +254,45 @@ TEST_F(KolvexPresenterTest, stationUsageText) {
             model().vIncludeStation("North", T0 + i);
     }
     EXPECT_EQ(presenter->sGetStationUsage(), "12 / 40 stations used");
+}
+
+TEST_F(KolvexPresenterTest, theBoundUsageLabelFollowsEveryChangeOfTheModel) {
+    QLabel usage;
+    presenter->vBindStationUsageLabel(&usage);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"a direction without stations", [&] { presenter->vSetDirection("North", 5, 0, 45, 45); },
+         "No data."},
+        {"a station included by hand",
+         [&] {
+             data.iAddNSStation(station(T0, 0));
+             presenter->vIncludeStation(T0);
+         },
+         "1 / 1 stations used"},
+        {"a station the worker includes",
+         [&] {
+             data.iAddNSStation(station(T0 + 60, 0));
+             ASSERT_TRUE(kvtest::runOnWorkerServing([&] { presenter->bAddNewStation(T0); }));
+         },
+         "2 / 2 stations used"},
+        {"a station deleted from the direction",
+         [&] {
+             directionGrid.selectRows(1, 1);
+             deleteStation.trigger();
+         },
+         "1 / 2 stations used"},
+        {"the last direction deleted", [&] { presenter->vDeleteDirection("North"); }, "0 / 2 stations used"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(usage.text().toStdString(), step.shown);
+        EXPECT_EQ(usage.text().toStdString(), presenter->sGetStationUsage());
+    }
 }
 
 TEST_F(KolvexPresenterTest, theCollectionWorkerIsServedOnTheGuiThread) {

@@ -6,7 +6,7 @@
 // and double-click toggles, the one-second refresh with the first-connection
 // defaults, and the check run driven by "Run Measurements" (a close during
 // a run waits for the run to finish; a window freed during a run ends the
-// run before the tool thread goes).
+// run before the tool thread goes; the station counts follow each shot).
 #include <gtest/gtest.h>
 
 #include <QDragEnterEvent>
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "Application/CheckCommands.h"
+#include "Application/CheckRun.h"
 #include "Application/CheckRunControl.h"
 #include "Application/Forms/AllStationsForm.h"
 #include "Application/Forms/ExpertSettings.h"
@@ -53,6 +54,7 @@
 #include "Platform/Qt/ModalRobot.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "support/AppTestSupport.h"
+#include "support/CheckRunBench.h"
 #include "support/CheckTestSupport.h"
 
 namespace {
@@ -517,6 +519,52 @@ TEST(MainTest, aWindowFreedDuringARunEndsTheRunBeforeTheToolThreadGoes) {
     rig.window.reset(); // the program ends without a close
     EXPECT_TRUE(ended);
     EXPECT_TRUE(toolThreadThere) << "the run ended while the tool thread was still there";
+}
+
+TEST(MainTest, theStationCountsFollowEachShotAsSoonAsItIsIncluded) {
+    // A run on the window with a scripted tool: each start of a measurement
+    // stores a station and posts the view update, as the tool thread does
+    // when the station arrives (before the worker includes it). When the
+    // next shot starts, the previous one is included and saved.
+    ScopedDialogs boxes;
+    MainRig rig({}, [](TMain& w) { return std::make_unique<TCheckRun>(w); });
+    rig.vShow();
+    TMain& w = *rig.window;
+    TSettingsManager& settings = rig.controller().settingsManager();
+    settings.OptionSettings->vSetSurveyDataDirectory(rig.dir.path());
+    settings.OptionSettings->vSetSurveyName("Counts");
+    for (const std::string& name : listed(w.DirectionsListBox))
+        w.checkPresenter().vDeleteDirection(name);
+    w.checkPresenter().vSetDirection("North", 3, 0, 45, 45);
+    kvtest::OrientationAnswerer answerer(kvtest::OrientationAnswerer::Done);
+
+    std::vector<std::pair<std::string, std::string>> atShot; ///< (label, the file's counts)
+    std::atomic<int> shots{0};
+    rig.tools.factory->setBehaviour(
+        "StartWirelineMeasurement", actiontest::Behaviour(true, [&] {
+            const int shot = ++shots;
+            if (shot > 1)
+                plat::invokeOnGui([&] {
+                    kvtest::CheckBench file;
+                    file.presenter.vLoadCheckFile(TCheckCommands::sGetCheckFilePath(settings));
+                    atShot.emplace_back(w.StationsCountLabel->text().toStdString(),
+                                        file.presenter.sGetStationUsage());
+                });
+            rig.controller().collectedData().iAddNSStation(
+                kvtest::CheckBench::station(kvtest::CheckBench::T0 + 60 * shot, 0, 45, 45));
+            rig.controller().vPostAction(PA_UPDATE_VIEWS);
+            // The arrival's refresh is over before the worker goes on.
+            kvtest::waitUntil([&] { return rig.controller().iPendingActions() == 0; });
+        }));
+
+    w.MeasurementsButtonClick();
+    ASSERT_TRUE(w.bIsRunning());
+    ASSERT_TRUE(apptest::pumpUntil([&] { return !w.bIsRunning(); }));
+
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"1 / 1 stations used", "1 / 1 stations used"}, {"2 / 2 stations used", "2 / 2 stations used"}};
+    EXPECT_EQ(atShot, expected);
+    EXPECT_EQ(w.StationsCountLabel->text().toStdString(), "3 / 3 stations used");
 }
 
 TEST(MainTest, exportRawDataWritesThePacketAndProcessedFilesBesideTheCheckDataFile) {

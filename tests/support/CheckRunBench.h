@@ -5,8 +5,9 @@
 // data with a directions list and grid, a rig presenter that may be
 // connected to a simulated rig, and a scripted tool: every start of a
 // measurement plays the next shot of a script (a station, a station without
-// valid data, nothing, or a long measurement and then a station). Stations
-// take the simulated rig's position (without a rig, a fixed orientation).
+// valid data, nothing, a long measurement and then a station, or a tool
+// that restarts while it measures). Stations take the simulated rig's
+// position (without a rig, a fixed orientation).
 //
 // The test thread is the GUI thread; apptest::pumpUntil serves hand-overs
 // and Qt events while it waits. A rig that cannot be set up raises
@@ -59,6 +60,11 @@ enum class Shot {
     Invalid, ///< a station without valid data
     None,    ///< nothing arrives
     Long,    ///< measures for LONG_MEASUREMENT_MS (busy), then a valid station
+    /// The measurement starts with its time limit, then the tool restarts:
+    /// its serial port leaves and comes back, and the reconnect that
+    /// follows holds the tool thread (its window waits for the operator)
+    /// until releaseReconnect or the tool thread's end. Nothing arrives.
+    Restart,
 };
 
 /// Answers every set-orientation window that opens while it lives, after
@@ -99,6 +105,8 @@ private:
 class CheckRunBench : public ICheckWindow {
 public:
     static constexpr uint32_t LONG_MEASUREMENT_MS = 15000;
+    /// The serial port of the tool that restarts.
+    static constexpr const char* RESTART_PORT = "COM5";
 
     /// withRig: a simulated rig, connected, whose moves take rigMoveMs
     /// (real time).
@@ -112,6 +120,11 @@ public:
         options.vSetSurveyName("Check");
         rig.factory->setBehaviour("StartWirelineMeasurement",
                                   actiontest::Behaviour(true, [this] { vPlayShot(); }));
+        rig.factory->setBehaviour("DeviceAdded", actiontest::Behaviour(true, [this, thread = &rig.thread()] {
+                                      ++m_reconnects;
+                                      while (!m_reconnectReleased.load() && !thread->Terminated())
+                                          plat::Sleep(20);
+                                  }));
         if (withRig) {
             kvsim::RigSimConfig config = fastRigConfig();
             config.moveTimeMs = rigMoveMs;
@@ -168,6 +181,10 @@ public:
 
     // --- Reading back ----------------------------------------------------------
     int starts() const { return m_starts.load(); }
+    /// Reconnects that began (a restarted tool's port came back).
+    int reconnects() const { return m_reconnects.load(); }
+    /// The operator closes the reconnect's window.
+    void releaseReconnect() { m_reconnectReleased.store(true); }
     std::vector<int64_t> startTimes() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_startTimes;
@@ -231,6 +248,13 @@ private:
         switch (shot) {
         case Shot::None:
             break;
+        case Shot::Restart:
+            tool.vStartWirelineMeasurement(rig.controller->settingsManager().iGetMeasurementTimeout());
+            plat::invokeOnGui([this] {
+                rig.monitor->remove(RESTART_PORT);
+                rig.monitor->arrive(RESTART_PORT);
+            });
+            return;
         case Shot::Long:
             tool.vStartWirelineMeasurement(60);
             plat::Sleep(LONG_MEASUREMENT_MS);
@@ -255,6 +279,8 @@ private:
     std::vector<int64_t> m_startTimes;
     std::atomic<int> m_starts{0};
     std::atomic<int> m_stations{0};
+    std::atomic<int> m_reconnects{0};
+    std::atomic<bool> m_reconnectReleased{false};
 };
 
 } // namespace kvtest
