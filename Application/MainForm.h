@@ -90,7 +90,7 @@ public:
     static constexpr const char* STOP_REQUESTED_TEXT =
         "Testing will stop after current measurement completes.";
     static constexpr const char* CLOSE_AFTER_RUN_TEXT =
-        "The window closes when the current measurement has completed and the results are written.";
+        "The window closes when the run has stopped and the results are written.";
     static constexpr const char* RUN_NOT_AVAILABLE_TEXT = "Running measurements is not available.";
     static constexpr const char* SHOW_RIG_KEY = "ShowCalRigSetup";
     static constexpr int REFRESH_MS = 1000;
