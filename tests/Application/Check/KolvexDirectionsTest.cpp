@@ -332,7 +332,7 @@ TEST(KolvexDirections, olderAndOddDirectionsReadFromAFileAsSpecified) {
     const std::string path = c.dir.file("hand.caldir");
     // Bare numbers read as their values; "Dip" stands for a missing
     // "Inclination"; without "Include" a direction has no stations; a
-    // "Count" above 100 is held to 100.
+    // "Count" above 100 is kept as stored.
     kvtest::writeAll(path,
                      R"({"Directions":{"Old":{"Name":"Old","Az":45,"Dip":"30","TF":"5","Count":"150"},)"
                      R"("New":{"Name":"New","Az":"10","Inclination":"60","Dip":"1","Include":[3,"2"]}}})");
@@ -340,11 +340,46 @@ TEST(KolvexDirections, olderAndOddDirectionsReadFromAFileAsSpecified) {
     const TKolvexDirection old = c.directions.GetDirection("Old");
     EXPECT_EQ(old.dGetAzimuth(), 45);
     EXPECT_EQ(old.dGetInclination(), 30);
-    EXPECT_EQ(old.iGetCount(), 100);
+    EXPECT_EQ(old.iGetCount(), 150);
     EXPECT_TRUE(old.GetIncludedStations().empty());
     const TKolvexDirection added = c.directions.GetDirection("New");
     EXPECT_EQ(added.dGetInclination(), 60);
     EXPECT_EQ(c.included("New"), (std::vector<int32_t>{2, 3}));
+}
+
+TEST(KolvexDirections, aStoredCountBeyondTheOperatorsLimitIsKeptThroughLoadAndSave) {
+    for (const char* ext : {TKolvexDirections::CHECK_FILE_EXT, TKolvexDirections::DIRECTIONS_FILE_EXT}) {
+        SCOPED_TRACE(ext);
+        Check source;
+        fill(source);
+        std::string text = source.directions.sGetCheckFileText();
+        const std::string count = "\"Count\":\"12\"";
+        ASSERT_NE(text.find(count), std::string::npos);
+        text.replace(text.find(count), count.size(), "\"Count\":\"150\"");
+        const std::string in = source.dir.file(std::string("in") + ext);
+        kvtest::writeAll(in, text);
+
+        Check c;
+        c.directions.vLoadCheckFile(in);
+        EXPECT_EQ(c.directions.GetDirection("East").iGetCount(), 150);
+        const std::string out = c.dir.file(std::string("out") + ext);
+        c.directions.vSaveCheckFile(out);
+        EXPECT_EQ(kvtest::readAll(out), text);
+
+        // The run asks for all 150 shots, and the results count them against
+        // 150. East holds one station of the file.
+        for (int32_t i = 0; i < 148; ++i)
+            c.directions.vIncludeStation("East", T0 + 1000 + i);
+        EXPECT_FALSE(c.directions.bIsComplete("East")) << "149 of 150";
+        EXPECT_FALSE(c.directions.GetResults("East", 1).bHasAllShots());
+        EXPECT_EQ(c.directions.GetResults("East", 1).iGetWantedShots(), 150);
+        c.directions.vIncludeStation("East", T0 + 1148);
+        EXPECT_TRUE(c.directions.bIsComplete("East"));
+
+        // What the operator sets is still held to 100.
+        c.directions.vSetCount("East", 150);
+        EXPECT_EQ(c.directions.GetDirection("East").iGetCount(), 100);
+    }
 }
 
 TEST(KolvexDirections, saveIsAtomicAndAFailedWriteIsReportedWithTheOldFileKept) {
