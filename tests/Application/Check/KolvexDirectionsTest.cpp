@@ -299,29 +299,63 @@ TEST(KolvexDirections, aFileThatDoesNotReadIsRefusedAndChangesNothing) {
     std::string olderLayout = good;
     olderLayout.replace(olderLayout.find("\"PlannedLog\""), 12, "\"OtherLog\"");
 
+    // Good stations first, then a reference whose packet is no hex text.
+    std::string badReference = good;
+    const std::string references = "\"ContinuousReferences\":[";
+    ASSERT_NE(badReference.find(references), std::string::npos);
+    badReference.insert(badReference.find(references) + references.size(), R"({"Packet":"%"})");
+
     struct Case {
-        const char* name;
+        std::string name;
         std::string text;
+        std::string said; ///< part of the message besides the file's name
     };
-    const Case cases[] = {
-        {"cut in the middle", good.substr(0, good.size() / 2)},
-        {"last brace missing", good.substr(0, good.size() - 1)},
-        {"empty file", ""},
-        {"not an object", "[1,2,3]"},
-        {"directions that do not read", badInclude},
-        {"survey data of the older layout", olderLayout},
+    std::vector<Case> cases = {
+        {"cut in the middle", good.substr(0, good.size() / 2), ""},
+        {"last brace missing", good.substr(0, good.size() - 1), ""},
+        {"empty file", "", ""},
+        {"not an object", "[1,2,3]", ""},
+        {"directions that do not read", badInclude, ""},
+        {"survey data of the older layout", olderLayout, ""},
+        {"a damaged reference after good stations", badReference, ""},
+        {"a damaged reference after an empty station",
+         R"({"NS Stations":[{}],"ContinuousReferences":[{"Packet":"%"}]})", ""},
     };
+    // Every block the file holds and reads, as a text instead of its list or
+    // object: damaged, not empty.
+    for (const char* block :
+         {"NS Stations", "ContinuousStations", "ContinuousReferences", "Memory Stations", "TimeDepth",
+          "ManualStations", "WellPath", "SurveySettings", "Directions", "Settings"}) {
+        auto root = plat::parseJsonObject(good);
+        ASSERT_NE(root->removePair(block), nullptr) << block;
+        root->addPair(block, "not a list");
+        cases.push_back({std::string(block) + " of the wrong kind", root->toString(),
+                         "\"" + std::string(block) + "\" is not"});
+    }
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Check target;
         target.data.iAddNSStation(station(T0 + 5000, 7));
         target.directions.vSetDirection("Mine", 1, 2, 3, 4);
         target.directions.vIncludeStation("Mine", T0 + 5000);
         target.settings.OptionSettings->vSetSurveyName("Kept");
-        const std::string before = target.directions.sGetCheckFileText();
+        const std::string saved = target.dir.file("before.qzcal");
+        target.directions.vSaveCheckFile(saved);
         const std::string path = target.dir.file("in.qzcal");
         kvtest::writeAll(path, c.text);
-        EXPECT_THROW(target.directions.vLoadCheckFile(path), ECheckFileError) << c.name;
-        EXPECT_EQ(target.directions.sGetCheckFileText(), before) << c.name;
+        try {
+            target.directions.vLoadCheckFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ECheckFileError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+            EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        }
+        // What the next save writes is what the last one wrote.
+        const std::string after = target.dir.file("after.qzcal");
+        target.directions.vSaveCheckFile(after);
+        EXPECT_EQ(kvtest::readAll(after), kvtest::readAll(saved));
+        EXPECT_EQ(target.names(), std::vector<std::string>{"Mine"});
     }
     Check target;
     EXPECT_THROW(target.directions.vLoadCheckFile(target.dir.file("missing.qzcal")), ECheckFileError);
