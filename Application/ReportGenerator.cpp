@@ -10,7 +10,9 @@
 #include "Application/KolvexPresenter.h"
 #include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
 #include "DeviceLibrary/Logging/LogManager.h"
+#include "DeviceLibrary/ToolInfo/QZCalibration.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
+#include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "Platform/Clock.h"
 #include "Platform/Controls.h"
 #include "Platform/DateTime.h"
@@ -144,6 +146,14 @@ void TReportGenerator::vShowStationUsage(plat::ITextControl& label) const {
     label.setText(m_checkPresenter.sGetStationUsage());
 }
 
+std::string TReportGenerator::sGetCalDateText(const TQZCalibration& calibration) {
+    // A record that nothing filled carries -1 (every byte 255), a cleared
+    // one 0: no calibration is dated at or before the epoch.
+    if (calibration.GetCurrent().GetRecord().iGetTimeStamp() <= 0)
+        return NOT_SET;
+    return calibration.sGetCalDate();
+}
+
 std::vector<std::string> TReportGenerator::GetToolLines() const {
     std::vector<std::string> lines;
     try {
@@ -152,7 +162,7 @@ std::vector<std::string> TReportGenerator::GetToolLines() const {
         lines.push_back("HW: " + m_tool.sGetHardwareVersion());
         lines.push_back("Flags: " + m_tool.sGetSystemFlags());
         lines.push_back("Cal Checksum: " + m_tool.sGetCalibrationChecksum());
-        lines.push_back("Cal Date: " + m_tool.GetCalibration().sGetCalDate());
+        lines.push_back("Cal Date: " + sGetCalDateText(m_tool.GetCalibration()));
     } catch (const std::exception& e) {
         vLogWarning(std::string("Tool list not complete: ") + e.what());
     }
@@ -177,7 +187,7 @@ std::vector<std::string> TReportGenerator::GetCsvReportLines() const {
     lines.push_back("Firmware," + m_tool.sGetFirmwareVersion());
     lines.push_back("Hardware," + m_tool.sGetHardwareVersion());
     lines.push_back("CalChecksum,0x" + m_tool.sGetCalibrationChecksum());
-    lines.push_back("Cal Timestamp," + m_tool.GetCalibration().sGetCalDate());
+    lines.push_back("Cal Timestamp," + sGetCalDateText(m_tool.GetCalibration()));
     lines.push_back("Flags," + m_tool.sGetSystemFlags());
     lines.emplace_back();
     lines.push_back(m_checkPresenter.sGetStationUsage());

@@ -14,6 +14,7 @@
 class TDisplaySettingsEx;
 class TKolvexPresenter;
 class TKolvexThresholds;
+class TQZCalibration;
 class TQZTool;
 
 namespace plat {
@@ -81,6 +82,13 @@ public:
 
     /// Lines of the tool list, as vFillToolList adds them.
     std::vector<std::string> GetToolLines() const;
+
+    /// What an unset value shows, the calibration date included.
+    static constexpr const char* NOT_SET = "-";
+    /// The calibration's date "yyyy-mm-dd" as the tool list and the CSV
+    /// report show it; NOT_SET when the calibration record carries no date
+    /// (no calibration loaded).
+    static std::string sGetCalDateText(const TQZCalibration& calibration);
 
 private:
     struct TCell {

@@ -33,7 +33,9 @@ void TKolvexDirection::vReadJSON(const plat::JsonValue* json) {
     read.m_azimuth = dReadJSONDouble("Az", json);
     read.m_inclination = dReadJSONDouble(bHasJSONKey("Inclination", json) ? "Inclination" : "Dip", json);
     read.m_toolFace = dReadJSONDouble("TF", json);
-    read.vSetCount(iReadJSONInt("Count", json));
+    // Taken as stored: only what the operator sets is held to 0..100, so a
+    // file read and saved again keeps its count.
+    read.m_count = iReadJSONInt("Count", json);
 
     const auto* obj = (json && json->isObject()) ? static_cast<const plat::JsonObject*>(json) : nullptr;
     if (const plat::JsonArray* include = obj ? obj->getArray("Include") : nullptr) {

@@ -35,7 +35,8 @@ public:
     /// (the time stamps as numbers, ascending).
     void vWriteJSON(plat::JsonObject& obj) const;
     /// Reads the pairs of vWriteJSON; the older "Dip" stands for a missing
-    /// "Inclination"; "Count" is held to 0..100; a missing "Include" keeps
+    /// "Inclination"; "Count" is taken as stored (not held to 0..100, so
+    /// a file read and saved keeps it); a missing "Include" keeps
     /// the stations. An "Include" element that is no integer raises
     /// plat::EConvertError and leaves the direction as it was.
     void vReadJSON(const plat::JsonValue* json);

@@ -13,6 +13,7 @@
 #include "DeviceLibrary/Support/FileNames.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
+#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "Platform/Clock.h"
 #include "Platform/Csv.h"
@@ -33,6 +34,11 @@ struct TDefaultDirection {
 };
 constexpr TDefaultDirection DEFAULT_DIRECTIONS[] = {
     {"North", 0}, {"East", 90}, {"South", 180}, {"West", 270}};
+
+/// The names under which the settings block of a data file is stored (the
+/// second by older programs).
+constexpr const char* SETTINGS_FILE_BLOCK = "Settings";
+constexpr const char* OLD_SETTINGS_FILE_BLOCK = "Survey Parameters";
 
 void vLogWarning(const std::string& text) {
     if (TLogFile* log = TLogManager::pGetInstance()->pGetSoftwareLog())
@@ -283,9 +289,18 @@ void TKolvexDirections::vLoadCheckFile(const std::string& path) {
     if (!root)
         throw ECheckFileError("Not a check data file (incomplete or damaged): " + path);
 
+    // A block of the wrong kind is damage, not an empty block. The survey
+    // data check their own blocks.
+    try {
+        using K = plat::JsonValue::Kind;
+        vCheckJSONBlockKinds(*root, {{DIRECTIONS_BLOCK, K::Object},
+                                     {SETTINGS_FILE_BLOCK, K::Object},
+                                     {OLD_SETTINGS_FILE_BLOCK, K::Object}});
+    } catch (const EDamagedDataFile& e) {
+        throw ECheckFileError("Damaged check data file " + path + ": " + e.what());
+    }
     // The directions are read aside first, so that a file whose directions
-    // do not read changes nothing; the survey data refuse an older layout
-    // before they read anything.
+    // do not read changes nothing; the survey data read all or nothing.
     TDirectionMap directions;
     bool hasDirections = false;
     try {

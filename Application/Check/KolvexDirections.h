@@ -148,8 +148,9 @@ public:
     /// Reads a check data (or directions) file: the collected survey data
     /// are added to what is held, the directions replace the list and the
     /// settings are applied. A file that cannot be read, does not parse,
-    /// whose directions do not read or whose survey data are of the older
-    /// layout raises ECheckFileError and changes nothing.
+    /// holds a known block as the wrong kind of value, whose directions or
+    /// survey data do not read or whose survey data are of the older layout
+    /// raises ECheckFileError naming the file and changes nothing.
     void vLoadCheckFile(const std::string& path);
 
     /// [Directions] "Default" := {"Directions":{...}} as one line.

@@ -397,10 +397,39 @@ void TCollectedData::vReadSurveySettingsJSON(const plat::JsonObject& obj) {
     }
 }
 
-void TCollectedData::vReadJSON(const plat::JsonObject& obj) {
+void TCollectedData::vCheckJSON(const plat::JsonObject& obj) {
+    using K = plat::JsonValue::Kind;
+    vCheckJSONBlockKinds(obj, {{"NS Stations", K::Array},
+                               {"Raw Stations", K::Array},
+                               {"ContinuousStations", K::Array},
+                               {"ContinuousReferences", K::Array},
+                               {"Memory Stations", K::Array},
+                               {"TimeDepth", K::Array},
+                               {"ManualStations", K::Array},
+                               {"WellPath", K::Object},
+                               {"SurveySettings", K::Object}});
+    if (const plat::JsonObject* settings = obj.getObject("SurveySettings"))
+        vCheckJSONBlockKinds(*settings, {{"TFOffsets", K::Array}, {"IncOffsets", K::Array}});
     TWellPath::vCheckFileStyle(obj);
+}
+
+void TCollectedData::vReadMembersJSON(const plat::JsonObject& obj) {
     TMXLock lock(*m_dataMutex);
     TRawSurveyData::vReadJSON(obj);
     WellPath.bReadJSON(obj);
     vReadSurveySettingsJSON(obj);
+}
+
+void TCollectedData::vReadJSON(const plat::JsonObject& obj) {
+    vCheckJSON(obj);
+    {
+        // The block is read aside first: an element that does not read (a
+        // damaged station after good ones) raises there, before anything is
+        // added to this data. Reading adds to what is held (stations are
+        // numbered on, selections merge), so the block is then read again
+        // into this data rather than the aside copy swapped in.
+        TCollectedData aside;
+        aside.vReadMembersJSON(obj);
+    }
+    vReadMembersJSON(obj);
 }

@@ -91,8 +91,12 @@ public:
     /// survey is written this way without its tree.
     void vWriteJSON(plat::JsonWriter& writer) const;
     /// Adds what the block holds to what is held; recomputes nothing but the
-    /// well path. A block of the older layout (a "WellPath" without a planned
-    /// log) is refused before anything is read: EOldStyleDataFile.
+    /// well path. All or nothing: a block of the older layout (a "WellPath"
+    /// without a planned log) raises EOldStyleDataFile, one holding a known
+    /// member of the wrong kind ("NS Stations" that is no list, say)
+    /// EDamagedDataFile, and one with an element that does not read (a
+    /// station whose packet is no hex text) the element's error; nothing is
+    /// added then.
     void vReadJSON(const plat::JsonObject& obj);
 
 private:
@@ -102,6 +106,11 @@ private:
     void vBuildContinuousPaths();
     void vCalculateContinuousPaths(bool applyReferences, bool backCorrection);
     void vReadSurveySettingsJSON(const plat::JsonObject& obj);
+    /// Raises what makes a block unreadable as a whole, before any reading.
+    static void vCheckJSON(const plat::JsonObject& obj);
+    /// Reads the block into this data under the data mutex; an element that
+    /// does not read raises part-way.
+    void vReadMembersJSON(const plat::JsonObject& obj);
 
     TWellPath WellPath;
     TPathMap ContinuousPaths;

@@ -12,6 +12,17 @@ const plat::JsonValue* member(std::string_view key, const plat::JsonValue* value
 
 } // namespace
 
+void vCheckJSONBlockKinds(const plat::JsonObject& obj, std::initializer_list<TJSONBlockKind> blocks) {
+    for (const auto& [name, value] : obj.pairs()) {
+        for (const TJSONBlockKind& block : blocks) {
+            if (name != block.name || (value && value->kind() == block.kind))
+                continue;
+            const char* wanted = block.kind == plat::JsonValue::Kind::Array ? "a list" : "an object";
+            throw EDamagedDataFile("\"" + name + "\" is not " + wanted);
+        }
+    }
+}
+
 bool bTryJSONTextToDouble(std::string_view text, double& out) {
     double v = 0;
     if (plat::tryStrToFloat(text, v, '.') || plat::tryStrToFloat(text, v, ',')) {

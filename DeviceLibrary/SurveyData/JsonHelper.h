@@ -7,10 +7,22 @@
 // or (older files) a decimal comma, whatever the user's format.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "Platform/Exceptions.h"
 #include "Platform/Json.h"
+
+/// A data file that holds one of its known blocks as the wrong kind of JSON
+/// value (a station list that is no list, say): damaged, and not read.
+PLAT_DECLARE_EXCEPTION(EDamagedDataFile, plat::Exception)
+
+/// A known block of a data file and the kind of value it holds.
+struct TJSONBlockKind {
+    std::string_view name;
+    plat::JsonValue::Kind kind; ///< Object or Array
+};
 
 /// The value of `key` as a double: 0 when the object or the key is missing,
 /// or when the value holds no number.
@@ -39,6 +51,12 @@ inline int32_t iReadJSONInt(std::string_view key, const plat::JsonValue& value) 
 inline std::string sReadJSONString(std::string_view key, const plat::JsonValue& value) {
     return sReadJSONString(key, &value);
 }
+
+/// Raises EDamagedDataFile naming the block when the object holds a pair of
+/// one of these names whose value is not of the block's kind; a missing
+/// block is fine. Run before anything is read, so a damaged file changes
+/// nothing.
+void vCheckJSONBlockKinds(const plat::JsonObject& obj, std::initializer_list<TJSONBlockKind> blocks);
 
 /// True when the value is an object holding a pair named `key`.
 bool bHasJSONKey(std::string_view key, const plat::JsonValue* value);

@@ -134,6 +134,27 @@ TEST(CheckCommandsTest, loadData_saysLoadedOnlyWhenItWas_andWhyNot) {
     EXPECT_EQ(bench.viewRefreshes, 1);
 }
 
+TEST(CheckCommandsTest, aRefusedFileIsReportedByName_andTheNextSaveWritesWhatWasHeld) {
+    Boxes boxes;
+    CheckRunBench bench(false);
+    bench.addDirection("Saved", 12, 45, 45, 3);
+    bench.check.GetDirections().vIncludeStation("Saved", bench.addStation(0.5, 45, 45));
+    const std::string before = bench.dir.file("before.qzcal");
+    bench.check.vSaveCheckFile(before);
+    // A station that reads, then a reference that does not.
+    const std::string damaged = bench.dir.file("damaged.qzcal");
+    kvtest::writeAll(damaged, R"({"NS Stations":[{}],"ContinuousReferences":[{"Packet":"%"}]})");
+    C commands(bench);
+
+    std::string reason;
+    EXPECT_FALSE(commands.bLoadCheckFile(damaged, &reason));
+    EXPECT_TRUE(bench.shown("Data not loaded from " + damaged + ": " + reason)) << reason;
+    EXPECT_EQ(bench.viewRefreshes, 0);
+    const std::string after = bench.dir.file("after.qzcal");
+    bench.check.vSaveCheckFile(after);
+    EXPECT_EQ(kvtest::readAll(after), kvtest::readAll(before));
+}
+
 TEST(CheckCommandsTest, saveDataAndDirectionsFiles_roundTripThroughTheirCommands) {
     Boxes boxes;
     CheckRunBench bench(false);

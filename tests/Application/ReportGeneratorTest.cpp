@@ -13,6 +13,8 @@
 #include "Application/Check/DirectionResults.h"
 #include "Application/ReportGenerator.h"
 #include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
+#include "DeviceLibrary/ToolInfo/CalItem.h"
+#include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "Platform/Clock.h"
 #include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
@@ -191,6 +193,46 @@ TEST_F(ReportGeneratorTest, csvReportHoldsToolInfoResultsAndRawDataInOrder) {
     EXPECT_EQ(text, plat::joinCrlf(expected));
     EXPECT_NE(text.find("PASS,North,1.00,1.50\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST_F(ReportGeneratorTest, calibrationDateShowsAsUnsetWithoutOne) {
+    const bool pdfTools = kvtest::havePopplerTools();
+    const struct {
+        const char* name;
+        bool calibrated;
+        int32_t timestamp;
+        const char* shown;
+    } cases[] = {
+        {"no calibration loaded", false, 0, "-"},
+        {"a record stamped 0", true, 0, "-"},
+        {"a calibration", true, kvtest::CheckBench::CAL_TIME, "2022-04-15"},
+        {"a calibration on the first day after the epoch", true, 86400, "1970-01-02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCalItem item;
+        if (c.calibrated)
+            item.GetRecord().vSetTimeStamp(c.timestamp);
+        bench.tool.GetCalibration().vSetCurrent(item);
+        const std::string line = std::string("Cal Date: ") + c.shown;
+
+        // The Results window's list, and the report's tool lines.
+        plat::FakeListBox list;
+        generator().vFillToolList(list);
+        ASSERT_EQ(list.items.size(), 6u);
+        EXPECT_EQ(list.items[5], line);
+        EXPECT_EQ(generator().GetToolLines().back(), line);
+
+        const std::vector<std::string> csv = generator().GetCsvReportLines();
+        ASSERT_GT(csv.size(), 7u);
+        EXPECT_EQ(csv[7], std::string("Cal Timestamp,") + c.shown);
+
+        if (pdfTools) {
+            const std::string pdf = bench.dir.file("report.pdf");
+            generator().vWritePdfReport(pdf);
+            EXPECT_NE(kvtest::pdfText(pdf).find(line), std::string::npos);
+        }
+    }
 }
 
 TEST_F(ReportGeneratorTest, csvReportThatCannotBeWrittenRaisesAndLeavesTheOldFile) {

@@ -14,6 +14,8 @@
 #include "Application/ReportGenerator.h"
 #include "Application/Results.h"
 #include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
+#include "DeviceLibrary/ToolInfo/CalItem.h"
+#include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Paths.h"
@@ -63,6 +65,26 @@ TEST_F(ResultsTest, windowIsFilledOnceWhenMade) {
     bench.vShoot("West", 270, 45, 45);
     EXPECT_EQ(window->StationsCountLabel->text().toStdString(), "3 / 3 stations used");
     EXPECT_EQ(window->ResultsGrid->cell(1, 3), "1");
+}
+
+TEST_F(ResultsTest, calibrationDateIsShownOrMarkedUnset) {
+    const struct {
+        const char* name;
+        bool calibrated;
+        const char* line;
+    } cases[] = {
+        {"a calibration", true, "Cal Date: 2022-04-15"},
+        {"no calibration", false, "Cal Date: -"},
+    };
+    for (const auto& c : cases) {
+        TCalItem item;
+        if (c.calibrated)
+            item.GetRecord().vSetTimeStamp(kvtest::CheckBench::CAL_TIME);
+        bench.tool.GetCalibration().vSetCurrent(item);
+        TResults results(nullptr, generator);
+        ASSERT_EQ(results.ToolList->count(), 6) << c.name;
+        EXPECT_EQ(results.ToolList->item(5)->text().toStdString(), c.line) << c.name;
+    }
 }
 
 TEST_F(ResultsTest, exportCsvOffersADatedNameAndWritesThere) {

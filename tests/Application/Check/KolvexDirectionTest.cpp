@@ -133,8 +133,9 @@ TEST(KolvexDirection, jsonReadingOfOlderAndOddObjects) {
         // Files of this program always hold texts; a bare number reads as its value.
         {"bare numbers", R"({"Az":45,"Inclination":7,"Count":12})", 45, 7, 12, {1, 2}},
         {"decimal comma of an older file", R"({"Az":"12,5"})", 12.5, 0, 0, {1, 2}},
-        {"count above 100 is held to 100", R"({"Count":"150"})", 0, 0, 100, {1, 2}},
-        {"negative count is held to 0", R"({"Count":"-3"})", 0, 0, 0, {1, 2}},
+        // Only vSetCount holds the count to 0..100; a stored count is kept.
+        {"count above 100 is taken as stored", R"({"Count":"150"})", 0, 0, 150, {1, 2}},
+        {"negative count is taken as stored", R"({"Count":"-3"})", 0, 0, -3, {1, 2}},
         {"Include not an array keeps the stations", R"({"Include":"7"})", 0, 0, 0, {1, 2}},
         {"empty Include empties them", R"({"Include":[]})", 0, 0, 0, {}},
         {"Include of numbers and number texts", R"({"Include":[30,"10",20,10]})", 0, 0, 0, {10, 20, 30}},

@@ -299,29 +299,63 @@ TEST(KolvexDirections, aFileThatDoesNotReadIsRefusedAndChangesNothing) {
     std::string olderLayout = good;
     olderLayout.replace(olderLayout.find("\"PlannedLog\""), 12, "\"OtherLog\"");
 
+    // Good stations first, then a reference whose packet is no hex text.
+    std::string badReference = good;
+    const std::string references = "\"ContinuousReferences\":[";
+    ASSERT_NE(badReference.find(references), std::string::npos);
+    badReference.insert(badReference.find(references) + references.size(), R"({"Packet":"%"})");
+
     struct Case {
-        const char* name;
+        std::string name;
         std::string text;
+        std::string said; ///< part of the message besides the file's name
     };
-    const Case cases[] = {
-        {"cut in the middle", good.substr(0, good.size() / 2)},
-        {"last brace missing", good.substr(0, good.size() - 1)},
-        {"empty file", ""},
-        {"not an object", "[1,2,3]"},
-        {"directions that do not read", badInclude},
-        {"survey data of the older layout", olderLayout},
+    std::vector<Case> cases = {
+        {"cut in the middle", good.substr(0, good.size() / 2), ""},
+        {"last brace missing", good.substr(0, good.size() - 1), ""},
+        {"empty file", "", ""},
+        {"not an object", "[1,2,3]", ""},
+        {"directions that do not read", badInclude, ""},
+        {"survey data of the older layout", olderLayout, ""},
+        {"a damaged reference after good stations", badReference, ""},
+        {"a damaged reference after an empty station",
+         R"({"NS Stations":[{}],"ContinuousReferences":[{"Packet":"%"}]})", ""},
     };
+    // Every block the file holds and reads, as a text instead of its list or
+    // object: damaged, not empty.
+    for (const char* block :
+         {"NS Stations", "ContinuousStations", "ContinuousReferences", "Memory Stations", "TimeDepth",
+          "ManualStations", "WellPath", "SurveySettings", "Directions", "Settings"}) {
+        auto root = plat::parseJsonObject(good);
+        ASSERT_NE(root->removePair(block), nullptr) << block;
+        root->addPair(block, "not a list");
+        cases.push_back({std::string(block) + " of the wrong kind", root->toString(),
+                         "\"" + std::string(block) + "\" is not"});
+    }
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Check target;
         target.data.iAddNSStation(station(T0 + 5000, 7));
         target.directions.vSetDirection("Mine", 1, 2, 3, 4);
         target.directions.vIncludeStation("Mine", T0 + 5000);
         target.settings.OptionSettings->vSetSurveyName("Kept");
-        const std::string before = target.directions.sGetCheckFileText();
+        const std::string saved = target.dir.file("before.qzcal");
+        target.directions.vSaveCheckFile(saved);
         const std::string path = target.dir.file("in.qzcal");
         kvtest::writeAll(path, c.text);
-        EXPECT_THROW(target.directions.vLoadCheckFile(path), ECheckFileError) << c.name;
-        EXPECT_EQ(target.directions.sGetCheckFileText(), before) << c.name;
+        try {
+            target.directions.vLoadCheckFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ECheckFileError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+            EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        }
+        // What the next save writes is what the last one wrote.
+        const std::string after = target.dir.file("after.qzcal");
+        target.directions.vSaveCheckFile(after);
+        EXPECT_EQ(kvtest::readAll(after), kvtest::readAll(saved));
+        EXPECT_EQ(target.names(), std::vector<std::string>{"Mine"});
     }
     Check target;
     EXPECT_THROW(target.directions.vLoadCheckFile(target.dir.file("missing.qzcal")), ECheckFileError);
@@ -332,7 +366,7 @@ TEST(KolvexDirections, olderAndOddDirectionsReadFromAFileAsSpecified) {
     const std::string path = c.dir.file("hand.caldir");
     // Bare numbers read as their values; "Dip" stands for a missing
     // "Inclination"; without "Include" a direction has no stations; a
-    // "Count" above 100 is held to 100.
+    // "Count" above 100 is kept as stored.
     kvtest::writeAll(path,
                      R"({"Directions":{"Old":{"Name":"Old","Az":45,"Dip":"30","TF":"5","Count":"150"},)"
                      R"("New":{"Name":"New","Az":"10","Inclination":"60","Dip":"1","Include":[3,"2"]}}})");
@@ -340,11 +374,46 @@ TEST(KolvexDirections, olderAndOddDirectionsReadFromAFileAsSpecified) {
     const TKolvexDirection old = c.directions.GetDirection("Old");
     EXPECT_EQ(old.dGetAzimuth(), 45);
     EXPECT_EQ(old.dGetInclination(), 30);
-    EXPECT_EQ(old.iGetCount(), 100);
+    EXPECT_EQ(old.iGetCount(), 150);
     EXPECT_TRUE(old.GetIncludedStations().empty());
     const TKolvexDirection added = c.directions.GetDirection("New");
     EXPECT_EQ(added.dGetInclination(), 60);
     EXPECT_EQ(c.included("New"), (std::vector<int32_t>{2, 3}));
+}
+
+TEST(KolvexDirections, aStoredCountBeyondTheOperatorsLimitIsKeptThroughLoadAndSave) {
+    for (const char* ext : {TKolvexDirections::CHECK_FILE_EXT, TKolvexDirections::DIRECTIONS_FILE_EXT}) {
+        SCOPED_TRACE(ext);
+        Check source;
+        fill(source);
+        std::string text = source.directions.sGetCheckFileText();
+        const std::string count = "\"Count\":\"12\"";
+        ASSERT_NE(text.find(count), std::string::npos);
+        text.replace(text.find(count), count.size(), "\"Count\":\"150\"");
+        const std::string in = source.dir.file(std::string("in") + ext);
+        kvtest::writeAll(in, text);
+
+        Check c;
+        c.directions.vLoadCheckFile(in);
+        EXPECT_EQ(c.directions.GetDirection("East").iGetCount(), 150);
+        const std::string out = c.dir.file(std::string("out") + ext);
+        c.directions.vSaveCheckFile(out);
+        EXPECT_EQ(kvtest::readAll(out), text);
+
+        // The run asks for all 150 shots, and the results count them against
+        // 150. East holds one station of the file.
+        for (int32_t i = 0; i < 148; ++i)
+            c.directions.vIncludeStation("East", T0 + 1000 + i);
+        EXPECT_FALSE(c.directions.bIsComplete("East")) << "149 of 150";
+        EXPECT_FALSE(c.directions.GetResults("East", 1).bHasAllShots());
+        EXPECT_EQ(c.directions.GetResults("East", 1).iGetWantedShots(), 150);
+        c.directions.vIncludeStation("East", T0 + 1148);
+        EXPECT_TRUE(c.directions.bIsComplete("East"));
+
+        // What the operator sets is still held to 100.
+        c.directions.vSetCount("East", 150);
+        EXPECT_EQ(c.directions.GetDirection("East").iGetCount(), 100);
+    }
 }
 
 TEST(KolvexDirections, saveIsAtomicAndAFailedWriteIsReportedWithTheOldFileKept) {

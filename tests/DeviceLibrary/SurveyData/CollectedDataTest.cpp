@@ -1,6 +1,7 @@
 // Collected data: offsets, continuous-station updates, well-path selection,
 // section references and paths, clearing, the survey data block round trip,
-// the refusal of older files, the busy cursor, and three threads at once.
+// the refusal of older files and of damaged blocks (all or nothing), the busy
+// cursor, and three threads at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
+#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/Controls.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Json.h"
@@ -403,6 +405,91 @@ TEST(CollectedData, anOldStyleFileIsRefusedBeforeAnythingIsRead) {
     EXPECT_FALSE(data.bHasStations());
     EXPECT_TRUE(data.GetTimeDepthLog().empty());
     EXPECT_FALSE(data.GetWellPath().bIsStationSelected(100));
+}
+
+namespace {
+
+/// A block whose named member (a pair of the root, or "SurveySettings/<key>")
+/// holds a text in place of its list or object.
+std::string withWrongKind(const std::string& block, const std::string& member) {
+    auto obj = plat::parseJsonObject(block);
+    plat::JsonObject* holder = obj.get();
+    std::string key = member;
+    if (const size_t slash = member.find('/'); slash != std::string::npos) {
+        holder = obj->getObject(member.substr(0, slash));
+        key = member.substr(slash + 1);
+    }
+    holder->removePair(key);
+    holder->addPair(key, "not a list");
+    return obj->toString();
+}
+
+} // namespace
+
+TEST(CollectedData, aBlockThatDoesNotReadWhollyAddsNothing) {
+    TCollectedData source;
+    source.vSetRecording(true);
+    for (int32_t i = 0; i < 3; ++i) {
+        source.vRecordDepthPoint(TDepthPoint(1700000000 + i, 0, 10.0 + i, 0));
+        source.iAddNSStation(nsStation(1700000000 + i, TBaseStation::UNSET_DEPTH, rad(40 + i), rad(30)));
+    }
+    source.vAddContinuousStation(
+        contStation(1700000010, 1, TBaseStation::UNSET_DEPTH, rad(10), rad(30), rad(2)));
+    source.vAddTimeDepthAndMemoryStation(1700001000, 99.125, 0, 30);
+    vRead(source, surveySettings(R"([{"time":"1700000000","value":"0.01"}])", "[]", "0.75"));
+    source.vRecalculate(true);
+    source.vSelectNSStation(1700000001);
+    const std::string good = jsonText(source);
+    // The memory station is read after the north-seeking and continuous ones.
+    std::string badMemory = good;
+    const std::string found = "\"Found\":[";
+    ASSERT_NE(badMemory.find(found), std::string::npos);
+    badMemory.insert(badMemory.find(found) + found.size(), R"({"Index":"x"})");
+    ASSERT_TRUE(plat::parseJsonObject(badMemory));
+
+    struct Case {
+        std::string name;
+        std::string block;
+        std::string damage; ///< EDamagedDataFile's text; empty: the element's own error
+    };
+    std::vector<Case> cases = {
+        {"a damaged reference after a good station",
+         R"({"NS Stations":[{}],"ContinuousReferences":[{"Packet":"%"}]})", ""},
+        {"a damaged memory station after good stations", badMemory, ""},
+    };
+    for (const char* member : {"NS Stations", "Raw Stations", "ContinuousStations", "ContinuousReferences",
+                               "Memory Stations", "TimeDepth", "ManualStations", "WellPath", "SurveySettings",
+                               "SurveySettings/TFOffsets", "SurveySettings/IncOffsets"}) {
+        const std::string path = member;
+        const std::string key = path.substr(path.find('/') + 1);
+        const bool object = key == "WellPath" || key == "SurveySettings";
+        cases.push_back({path + " of the wrong kind", withWrongKind(good, path),
+                         "\"" + key + "\" is not " + (object ? "an object" : "a list")});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCollectedData data;
+        data.iAddNSStation(nsStation(1600000000, 5.0, rad(12), rad(3)));
+        data.vAddTimeDepth(1600000000, 5.0);
+        data.vSelectNSStation(1600000000);
+        const std::string before = jsonText(data);
+        const auto obj = plat::parseJsonObject(c.block);
+        ASSERT_TRUE(obj);
+        try {
+            data.vReadJSON(*obj);
+            ADD_FAILURE() << "the block was read";
+        } catch (const EDamagedDataFile& e) {
+            EXPECT_EQ(e.what(), c.damage);
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(c.damage.empty()) << "not refused as damaged: " << e.what();
+        }
+        EXPECT_EQ(jsonText(data), before);
+    }
+
+    // The whole block still reads, stations, log and selection alike.
+    TCollectedData data;
+    vRead(data, good);
+    EXPECT_EQ(jsonText(data), good);
 }
 
 TEST(CollectedData, theBusyCursorShowsOnlyOnTheGuiThreadAndOutsideTheDataMutex) {
