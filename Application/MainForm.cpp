@@ -35,6 +35,7 @@
 #include "Application/CheckRunControl.h"
 #include "Application/Forms/AllStationsForm.h"
 #include "Application/KolvexPresenter.h"
+#include "Application/ReportGenerator.h"
 #include "Application/Settings/KolvexSettings.h"
 #include "Application/Settings/SettingsPresenter.h"
 #include "Application/Settings/StickyKolvexSettings.h"
@@ -627,7 +628,8 @@ void TMain::vRefreshToolDetails() {
     ToolDetailsList->clear();
     for (const std::string& line :
          {tool.sGetSerialNumber(), "v" + tool.sGetFirmwareVersion() + " r" + tool.sGetHardwareVersion(),
-          "Flags: " + tool.sGetSystemFlags(), "Cal Date: " + tool.GetCalibration().sGetCalDate(),
+          "Flags: " + tool.sGetSystemFlags(),
+          "Cal Date: " + TReportGenerator::sGetCalDateText(tool.GetCalibration()),
           "Batt: " + tool.sGetSystemVoltage(1) + ", Curr: " + tool.sGetCurrent(1)})
         ToolDetailsList->addItem(qs(line));
 }

@@ -354,6 +354,8 @@ TEST(MainTest, theRefreshShowsTheToolAndAppliesTheFirstConnectionDefaultsOnce) {
         ASSERT_EQ(rig.window->ToolDetailsList->count(), 5) << row.name;
         EXPECT_EQ(rig.window->ToolDetailsList->item(0)->text().toStdString(), row.serial) << row.name;
         EXPECT_EQ(rig.window->ToolDetailsList->item(2)->text().toStdString().rfind("Flags: ", 0), 0u);
+        // No calibration loaded: the date is unset, not the epoch.
+        EXPECT_EQ(rig.window->ToolDetailsList->item(3)->text().toStdString(), "Cal Date: -") << row.name;
         EXPECT_EQ(rig.window->ToolDetailsList->item(4)->text().toStdString().rfind("Batt: ", 0), 0u);
 
         const std::string name = settings.OptionSettings->sGetSurveyName();
