@@ -35,8 +35,8 @@ std::string sExportPath(const std::string& checkFilePath, const char* ending) {
 }
 
 void vWriteLines(const std::string& path, const std::vector<std::string>& lines) {
-    if (!plat::saveLines(path, lines))
-        throw plat::EInOutError("Unable to write " + path);
+    if (const plat::WriteResult written = plat::saveLines(path, lines); !written)
+        throw plat::EInOutError(plat::withReason("Unable to write " + path, written.reason()));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "Application/SaveLeftovers.h"
 #include "Application/SetMeasurementTesting.h"
 #include "Application/Settings/SettingsPresenter.h"
 #include "Application/Settings/StickyKolvexSettings.h"
@@ -22,6 +23,10 @@ TMainPresenter::TMainPresenter(const std::string& workingFolder, TToolThreadPart
                                std::unique_ptr<plat::ITimer> autoMeasureTimer)
     : IGyroToolPresenter(workingFolder, std::move(toolParts), std::move(depthMonitor)),
       m_commandLine(std::move(commandLine)) {
+    const int leftovers =
+        iRemoveSaveLeftovers(sGetDataFolder(), settingsManager().OptionSettings->sGetSurveyDataDirectory());
+    if (leftovers > 0)
+        vLog("Removed " + plat::intToStr(leftovers) + " temporary files of interrupted saves", __LINE__);
     m_settingsPresenter = std::make_unique<TSettingsPresenter>(*this, std::move(autoMeasureTimer));
     m_stickySettings = std::make_unique<TStickyKolvexSettings>(settingsManager(), tool(), pGetLog());
     vIgnoreDepthTracking();

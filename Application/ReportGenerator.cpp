@@ -206,8 +206,9 @@ std::vector<std::string> TReportGenerator::GetCsvReportLines() const {
 
 void TReportGenerator::vWriteCsvReport(const std::string& path) const {
     const std::string text = plat::joinCrlf(GetCsvReportLines());
-    if (!plat::writeFileAtomic(path, text))
-        throw plat::EInOutError("Unable to write the results file " + path);
+    if (const plat::WriteResult written = plat::writeFileAtomic(path, text); !written)
+        throw plat::EInOutError(
+            plat::withReason("Unable to write the results file " + path, written.reason()));
 }
 
 void TReportGenerator::vSaveCheckFile(const std::string& path) {

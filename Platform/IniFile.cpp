@@ -81,8 +81,8 @@ void save(const std::string& path, IniText& t) {
     std::string out = text(t);
     if (out == t.bytes && fileExists(path))
         return;
-    if (!writeFileAtomic(path, out))
-        throw EIniFileException("Unable to write to " + path);
+    if (const WriteResult written = writeFileAtomic(path, out); !written)
+        throw EIniFileException(withReason("Unable to write to " + path, written.reason()));
     t.bytes = std::move(out);
 }
 

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -266,26 +270,142 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view data) {
-    if (path.empty() || isDelimiter(path.back()))
+WriteResult WriteResult::failure(int errorNumber) {
+    WriteResult r;
+    r.m_ok = false;
+    r.m_reason = errorText(errorNumber);
+    return r;
+}
+
+std::string errorText(int errorNumber) {
+    return std::system_category().message(errorNumber);
+}
+
+std::string withReason(std::string_view message, std::string_view reason) {
+    std::string text(message);
+    text += ": ";
+    text += reason;
+    return text;
+}
+
+namespace {
+
+/// A save's temporary file: "<name>" + TEMP_MARK + TEMP_TAIL_LENGTH letters
+/// or digits, the form mkstemp makes.
+constexpr std::string_view TEMP_MARK = ".tmp";
+constexpr size_t TEMP_TAIL_LENGTH = 6;
+constexpr std::string_view TEMP_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int TEMP_NAME_ATTEMPTS = 100;
+/// A save holds a lock on its temporary file from just after creating it
+/// until its rename; one this young may be a save between the two.
+constexpr time_t LEFTOVER_MIN_AGE_S = 10;
+
+bool isAsciiAlnum(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+/// The file name a save's temporary file belongs to; empty when the name is
+/// not of that form.
+std::string_view leftoverBase(std::string_view name) {
+    const size_t suffix = TEMP_MARK.size() + TEMP_TAIL_LENGTH;
+    if (name.size() <= suffix)
+        return {};
+    const std::string_view tail = name.substr(name.size() - TEMP_TAIL_LENGTH);
+    if (name.substr(name.size() - suffix, TEMP_MARK.size()) != TEMP_MARK ||
+        !std::all_of(tail.begin(), tail.end(), isAsciiAlnum))
+        return {};
+    return name.substr(0, name.size() - suffix);
+}
+
+/// Creates "<path>.tmpXXXXXX" exclusively with mode 0666, so that the
+/// umask (and the folder's default permissions) apply as to any new file.
+/// Returns the descriptor, or -1 with errno set.
+int createTempFile(const std::string& path, std::string& tempPath) {
+    for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
+        unsigned char random[TEMP_TAIL_LENGTH];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        tempPath = path;
+        tempPath += TEMP_MARK;
+        for (unsigned char r : random)
+            tempPath.push_back(TEMP_ALPHABET[r % TEMP_ALPHABET.size()]);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+/// Removes one leftover when nothing holds it and it is old enough.
+bool removeLeftover(const std::string& path) {
+    struct stat before {};
+    if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode) ||
+        ::time(nullptr) - before.st_mtime < LEFTOVER_MIN_AGE_S)
         return false;
-    std::string tmpl = path + ".tmpXXXXXX";
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    // Opened for writing: the lock emulation of network file systems wants it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    // Keep the mode of the file being replaced; new files get 0644.
-    struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
-    ok = ok && writeAll(fd, data);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        return false;
+    bool removed = false;
+    struct stat opened {};
+    struct stat now {};
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == before.st_dev && opened.st_ino == before.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &now) == 0 &&
+        now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
+        removed = ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+int removeWriteLeftovers(const std::string& folder, const std::function<bool(std::string_view name)>& ours) {
+    int removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? std::string(".") : folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string_view base = leftoverBase(name);
+        if (!base.empty() && ours(base) && removeLeftover(it->path().string()))
+            ++removed;
     }
-    return true;
+    return removed;
+}
+
+WriteResult writeFileAtomic(const std::string& path, std::string_view data) {
+    if (path.empty())
+        return WriteResult::failure(ENOENT);
+    if (isDelimiter(path.back()))
+        return WriteResult::failure(EISDIR);
+    const fs::path target(path);
+    const std::string name = target.filename().string();
+    removeWriteLeftovers(target.parent_path().string(), [&](std::string_view base) { return base == name; });
+
+    std::string temp;
+    const int fd = createTempFile(path, temp);
+    if (fd < 0)
+        return WriteResult::failure(errno);
+    // Held until the rename, so that no sweep takes the file for a leftover.
+    // Where locks are not supported only the sweep's age test guards it.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    int error = 0;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0)
+        error = errno;
+    if (!error && !writeAll(fd, data))
+        error = errno;
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temp.c_str());
+    // Closed last, which releases the lock; after a good fsync closing
+    // cannot lose data.
+    ::close(fd);
+    return error ? WriteResult::failure(error) : WriteResult();
 }
 
 bool appendFile(const std::string& path, std::string_view data) {
@@ -313,7 +433,7 @@ std::string decodeText(std::string_view bytes) {
     return out;
 }
 
-bool saveLines(const std::string& path, const std::vector<std::string>& lines) {
+WriteResult saveLines(const std::string& path, const std::vector<std::string>& lines) {
     return writeFileAtomic(path, joinCrlf(lines));
 }
 

@@ -2,6 +2,7 @@
 // File and folder helpers (never throwing) and the program's folders.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,43 @@ std::string combine(std::string_view a, std::string_view b);
 std::string baseName(std::string_view p);
 } // namespace path
 
+/// Outcome of a file write: success, or why it failed.
+class WriteResult {
+public:
+    WriteResult() = default;
+    /// A failure, from the error number of the call that failed.
+    static WriteResult failure(int errorNumber);
+    explicit operator bool() const { return m_ok; }
+    /// The system's text for the error ("No space left on device"); empty
+    /// on success.
+    const std::string& reason() const { return m_reason; }
+
+private:
+    bool m_ok = true;
+    std::string m_reason;
+};
+
+/// The system's text for an error number.
+std::string errorText(int errorNumber);
+/// The one form of every report of a failed write: the message, which names
+/// the file, then ": " and the reason ("Unable to write /x/a.qzcal: No space
+/// left on device").
+std::string withReason(std::string_view message, std::string_view reason);
+
 /// Whole-file read; false when it cannot be read.
 bool readFile(const std::string& path, std::string& out);
-/// Create-or-replace in one go: temp file in the same folder, fsync, rename.
-bool writeFileAtomic(const std::string& path, std::string_view data);
+/// Create-or-replace in one go: a temporary file "<name>.tmpXXXXXX" in the
+/// same folder, fsync, rename. A new file gets mode 0666 less the umask; a
+/// replaced file keeps its mode. Leftovers of earlier saves of this file
+/// that were killed before their rename are removed first.
+WriteResult writeFileAtomic(const std::string& path, std::string_view data);
+/// Removes the temporary files "<name>.tmpXXXXXX" (X: a letter or digit)
+/// that saves killed between writing them and their rename left in the
+/// folder, for the names the predicate accepts (the bare file name, without
+/// folder or ".tmpXXXXXX"). A temporary file that a save under way holds (of
+/// this process or another) is kept, and so is one written in the last few
+/// seconds. Returns how many were removed.
+int removeWriteLeftovers(const std::string& folder, const std::function<bool(std::string_view name)>& ours);
 /// Appends bytes (O_APPEND|O_CREAT); false on failure.
 bool appendFile(const std::string& path, std::string_view data);
 
@@ -44,7 +78,7 @@ bool appendFile(const std::string& path, std::string_view data);
 std::string decodeText(std::string_view bytes);
 /// String lists: save writes each line + CR LF (UTF-8, no BOM); load splits
 /// at CR LF, LF or CR.
-bool saveLines(const std::string& path, const std::vector<std::string>& lines);
+WriteResult saveLines(const std::string& path, const std::vector<std::string>& lines);
 bool loadLines(const std::string& path, std::vector<std::string>& lines);
 std::vector<std::string> splitLines(std::string_view text);
 std::string joinCrlf(const std::vector<std::string>& lines);

@@ -109,8 +109,9 @@ bool ZipWriter::close() {
         // end-of-central-directory record that makes a valid empty zip.
         m_impl->discard();
         const std::string eocd("PK\x05\x06", 4);
-        if (!writeFileAtomic(m_impl->path, eocd + std::string(18, '\0'))) {
-            m_impl->error = "Cannot write " + m_impl->path;
+        if (const WriteResult written = writeFileAtomic(m_impl->path, eocd + std::string(18, '\0'));
+            !written) {
+            m_impl->error = withReason("Cannot write " + m_impl->path, written.reason());
             return false;
         }
         return true;

@@ -277,8 +277,8 @@ void TKolvexDirections::vSaveCheckFile(const std::string& path) const {
 }
 
 void TKolvexDirections::vWriteCheckFileText(const std::string& path, const std::string& text) {
-    if (!plat::writeFileAtomic(path, text))
-        throw ECheckFileError("Unable to write " + path);
+    if (const plat::WriteResult written = plat::writeFileAtomic(path, text); !written)
+        throw ECheckFileError(plat::withReason("Unable to write " + path, written.reason()));
 }
 
 void TKolvexDirections::vLoadCheckFile(const std::string& path) {

@@ -25,8 +25,8 @@ std::string TJsonDataFile::sGetText() const {
 }
 
 void TJsonDataFile::vSaveToFile(const std::string& path) const {
-    if (!plat::writeFileAtomic(path, sGetText()))
-        throw plat::EInOutError("Cannot create file \"" + path + "\"");
+    if (const plat::WriteResult written = plat::writeFileAtomic(path, sGetText()); !written)
+        throw plat::EInOutError(plat::withReason("Cannot create file \"" + path + "\"", written.reason()));
 }
 
 void TJsonDataFile::vSave() const {

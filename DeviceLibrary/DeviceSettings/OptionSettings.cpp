@@ -1,5 +1,6 @@
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -172,17 +173,20 @@ std::string TOptionSettings::sGetProgramDataFolder() {
 bool TOptionSettings::bCanWriteSurveyFile(bool showMessage) const {
     const std::string path = sGetSurveyFilePath();
     bool ok = sCheckSurveyName(sGetSurveyName()).empty();
+    std::string named = path;
     if (ok) {
         // Opened for appending: an existing file keeps its contents, a
         // missing one is left behind empty.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         ok = fd >= 0;
         if (ok)
             ::close(fd);
+        else
+            named = plat::withReason(path, plat::errorText(errno));
     }
     if (!ok && showMessage)
         settings_notice::iAskOperator("Can't open file!",
-                                      "Could not write to the file selected\n\n" + path +
+                                      "Could not write to the file selected\n\n" + named +
                                           "\r\n\r\nEnter a new survey name or select a different location.",
                                       plat::MB_OK | plat::MB_ICONWARNING);
     return ok;

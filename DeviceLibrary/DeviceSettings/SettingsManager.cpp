@@ -59,11 +59,12 @@ TSettingsManager::~TSettingsManager() {
     } catch (const std::exception& e) {
         // A settings file that cannot be written must not end the program
         // while it shuts down: tell the log and the operator, then go on.
-        const std::string path = sGetSettingsIniPath();
-        settings_notice::vLogError("Settings not saved to " + path + ": " + e.what(), __FILE__, __LINE__);
+        // The settings span two files: the failure's own text names the one
+        // that was not written, and why.
+        settings_notice::vLogError(std::string("Settings not saved: ") + e.what(), __FILE__, __LINE__);
         try {
             settings_notice::iAskOperator("Settings not saved",
-                                          "The settings could not be saved to\n" + path + "\n\n" + e.what(),
+                                          std::string("The settings could not be saved.\n\n") + e.what(),
                                           plat::MB_OK | plat::MB_ICONWARNING);
         } catch (...) {
         }

@@ -157,15 +157,22 @@ void TLogManager::vArchiveLogs(const std::vector<std::string>& files, const std:
         TLogPathLock lock(entry.path);
         const int64_t size = plat::fileSize(entry.path);
         bool ok;
+        std::string reason;
         if (size > static_cast<int64_t>(entry.size)) {
             std::string bytes;
-            ok = plat::readFile(entry.path, bytes) &&
-                 plat::writeFileAtomic(entry.path, bytes.substr(entry.size));
+            ok = plat::readFile(entry.path, bytes);
+            if (ok) {
+                const plat::WriteResult written = plat::writeFileAtomic(entry.path, bytes.substr(entry.size));
+                ok = static_cast<bool>(written);
+                reason = written.reason();
+            }
         } else {
             ok = plat::deleteFile(entry.path) || !plat::fileExists(entry.path);
         }
-        if (!ok)
-            failed += (failed.empty() ? "" : ", ") + ("\"" + entry.path + "\"");
+        if (!ok) {
+            const std::string name = "\"" + entry.path + "\"";
+            failed += (failed.empty() ? "" : ", ") + (reason.empty() ? name : plat::withReason(name, reason));
+        }
     }
     if (!failed.empty())
         throw plat::EInOutError("Cannot delete " + failed);

@@ -204,9 +204,10 @@ bool bSaveToolLog(ICommunicator* comm, const std::string& fileName) {
     std::vector<std::string> lines;
     if (!bGetToolLog(comm, lines))
         return false;
-    if (!plat::saveLines(fileName, lines)) {
+    if (const plat::WriteResult written = plat::saveLines(fileName, lines); !written) {
         if (TLogFile* log = softwareLog())
-            log->vLogError("Tool Log Could Not Be Saved: " + fileName, __FILE__, __LINE__);
+            log->vLogError(plat::withReason("Tool Log Could Not Be Saved: " + fileName, written.reason()),
+                           __FILE__, __LINE__);
         return false;
     }
     return true;

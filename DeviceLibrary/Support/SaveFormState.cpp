@@ -18,7 +18,7 @@ TSaveFormState::~TSaveFormState() {
 }
 
 std::string TSaveFormState::sGetFileName() const {
-    return plat::path::combine(m_sFolder, "FormStates.ini");
+    return plat::path::combine(m_sFolder, FILE_NAME);
 }
 
 void TSaveFormState::vRestore() {

@@ -9,6 +9,8 @@
 
 class TSaveFormState {
 public:
+    static constexpr const char* FILE_NAME = "FormStates.ini";
+
     /// Keeps both (the form is not owned) and restores the form.
     TSaveFormState(plat::IFormBounds& form, std::string sFolder);
     /// Saves the form; a failed write is dropped (a destructor cannot report).

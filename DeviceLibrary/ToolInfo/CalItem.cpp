@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <unistd.h>
+#include <memory>
+#include <string_view>
 
 #include "DeviceLibrary/Codec/HexText.h"
 #include "DeviceLibrary/Support/FileNames.h"
@@ -25,7 +26,6 @@ constexpr size_t MIN_RESPONSE_LENGTH = 6450;
 constexpr float MIN_OLD_FORM_VERSION = 5.0f;
 /// Characters of the calibration data text: every record byte but the last.
 constexpr size_t CAL_DATA_BYTES = CALIBRATION_DATA::SIZE - 1;
-constexpr const char* BINARY_EXTENSION = ".calb";
 
 /// The serial number field of a record as the tool wrote it: up to its
 /// terminating zero, never past the field's 9 bytes.
@@ -40,25 +40,18 @@ std::string sRecordSerial(const CALIBRATION_DATA& record) {
     return serial;
 }
 
-/// Writes the record as the binary form into a temporary file beside path
-/// and renames it over path, so a failed write never leaves half a file.
+/// Writes the record as the binary form and replaces path with it in one
+/// go, so a failed write never leaves half a file.
 bool bWriteBinaryAtomic(const std::string& path, const std::string& serial, CALIBRATION_DATA& record) {
-    std::string temporary = path + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* file = ::open_memstream(&buffer, &size);
+    if (!file)
         return false;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The writer closes the file in every case.
-    if (iWriteCalibrationFile(file, serial, record) != 0 || !plat::renameFile(temporary, path)) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    // The writer closes the stream in every case; its bytes stay in buffer.
+    const bool written = iWriteCalibrationFile(file, serial, record) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> bytes(buffer, &std::free);
+    return written && plat::writeFileAtomic(path, std::string_view(buffer, size));
 }
 
 } // namespace

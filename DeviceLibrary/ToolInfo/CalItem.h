@@ -15,6 +15,9 @@ class CALIBRATION_DATA;
 
 class TCalItem {
 public:
+    /// Extension of the binary file this system writes.
+    static constexpr const char* BINARY_EXTENSION = ".calb";
+
     /// Invalid, empty texts, a record that nothing filled (every byte 255).
     TCalItem();
     /// A new record with the other's bytes; serial number and valid flag

@@ -31,8 +31,8 @@ void vWriteCacheFile(const std::string& path, const std::string& text) {
     const std::string folder = plat::path::extractFilePath(path);
     if (!folder.empty() && !plat::directoryExists(folder) && !plat::forceDirectories(folder))
         throw plat::EInOutError("Cannot create folder \"" + folder + "\"");
-    if (!plat::writeFileAtomic(path, text))
-        throw plat::EInOutError("Cannot write file \"" + path + "\"");
+    if (const plat::WriteResult written = plat::writeFileAtomic(path, text); !written)
+        throw plat::EInOutError(plat::withReason("Cannot write file \"" + path + "\"", written.reason()));
 }
 
 void vLoadToolCache(const std::string& dataFolder, TQZTool& tool) {

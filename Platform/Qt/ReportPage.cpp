@@ -353,8 +353,10 @@ void ReportPage::writePdf(const std::string& path) const {
         paint(painter, writer);
         painter.end();
     }
-    if (!writeFileAtomic(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
-        throw EInOutError("Unable to write the report " + path);
+    const WriteResult written =
+        writeFileAtomic(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!written)
+        throw EInOutError(withReason("Unable to write the report " + path, written.reason()));
 }
 
 std::unique_ptr<QPrintPreviewDialog> ReportPage::createPreview(QWidget* parent,

@@ -97,6 +97,17 @@ TEST(CheckCommandsTest, rawExportsGoBesideTheCheckDataFile_evenWithoutASurveyNam
     }
 }
 
+TEST(CheckCommandsTest, rawExportThatCannotBeWritten_namesTheFileAndSaysWhy) {
+    CheckRunBench bench(false);
+    const std::string packets = bench.dir.file("taken-Packets.txt");
+    ASSERT_TRUE(plat::forceDirectories(packets));
+    EXPECT_EQ(kvtest::thrownMessage([&] {
+                  C::vWriteRawExports(bench.rig.controller->collectedData(), packets,
+                                      bench.dir.file("taken-Processed.csv"));
+              }),
+              "Unable to write " + packets + ": Is a directory");
+}
+
 TEST(CheckCommandsTest, loadData_saysLoadedOnlyWhenItWas_andWhyNot) {
     Boxes boxes;
     CheckRunBench bench(false);

@@ -162,6 +162,7 @@ TEST(CheckRunTest, outputsThatCannotBeWritten_areReportedEach_andTheRunStillEnds
     ASSERT_TRUE(pumpUntil([&] { return !run.bIsRunning(); }));
 
     EXPECT_TRUE(bench.shown("Unable to write the check data file:"));
+    EXPECT_TRUE(bench.shown("ERROR: Unable to write " + bench.checkFilePath() + ": Not a directory"));
     EXPECT_TRUE(bench.shown("Unable to write the results file:"));
     EXPECT_FALSE(bench.shown("Data output to"));
     EXPECT_FALSE(bench.shown("Results output to"));

@@ -129,4 +129,51 @@ TEST(MainPresenterTest, theLatitudeTypedIsKeptForTheNextRunAndTheOutputKeysAreOf
     EXPECT_TRUE(ini.sectionExists("KolvexOutputDirectories"));
 }
 
+TEST(MainPresenterTest, theStartRemovesWhatKilledSavesOfTheProgramsOwnFilesLeftAndNothingElse) {
+    struct Leftover {
+        const char* file; ///< below the working folder
+        bool removed;
+    };
+    const Leftover files[] = {
+        {"OrvaneSettings.ini.tmpAbC123", true},
+        {"MovementProfiles.ini.tmpAbC123", true},
+        {"Kolvexer.ini.tmpAbC123", true},
+        {"DepthTracker.ini.tmpAbC123", true},
+        {"FormStates.ini.tmpAbC123", true},
+        {"Cache/QZ1-0001.cache.tmpAbC123", true},
+        {"Calibrations/QZ1-0001.calb.tmpAbC123", true},
+        {"Logs/22-07-21#Software.txt.tmpAbC123", true},
+        {"surveys/Well 7.qzd.tmpAbC123", true},
+        {"surveys/Well 7-memory.tdlg.tmpAbC123", true},
+        {"surveys/Well 7.qzcal.tmpAbC123", true},
+        {"surveys/Rig.caldir.tmpAbC123", true},
+        // Not the program's, or not a leftover.
+        {"Other.ini.tmpAbC123", false},
+        {"Cache/QZ1-0001.calb.tmpAbC123", false},
+        {"surveys/Well 7.csv.tmpAbC123", false},
+        {"surveys/notes.txt.tmpAbC123", false},
+        {"surveys/Well 7.qzcal.tmpAbC123.keep", false},
+        {"surveys/Well 7.qzcal.tmpABC", false},
+        {"surveys/Well 7.qzcal", false},
+    };
+    std::string working;
+    PresenterRig rig({}, [&](const std::string& folder) {
+        working = folder;
+        plat::IniFile(plat::path::combine(folder, "OrvaneSettings.ini"))
+            .writeString("OptionSettings", "SurveyDataDirectory", plat::path::combine(folder, "surveys"));
+        for (const Leftover& f : files) {
+            const std::string path = plat::path::combine(folder, f.file);
+            kvtest::writeAll(path, "left");
+            kvtest::backdate(path);
+        }
+    });
+    for (const Leftover& f : files) {
+        const std::string path = plat::path::combine(working, f.file);
+        if (f.removed)
+            EXPECT_FALSE(plat::fileExists(path)) << f.file;
+        else
+            EXPECT_EQ(kvtest::readAll(path), "left") << f.file;
+    }
+}
+
 } // namespace

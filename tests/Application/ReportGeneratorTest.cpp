@@ -238,6 +238,10 @@ TEST_F(ReportGeneratorTest, calibrationDateShowsAsUnsetWithoutOne) {
 TEST_F(ReportGeneratorTest, csvReportThatCannotBeWrittenRaisesAndLeavesTheOldFile) {
     vNorthPasses();
     EXPECT_THROW(generator().vWriteCsvReport(bench.dir.file("no-such-folder/r.csv")), plat::EInOutError);
+    EXPECT_EQ(
+        kvtest::thrownMessage([&] { generator().vWriteCsvReport(bench.dir.file("no-such-folder/r.csv")); }),
+        "Unable to write the results file " + bench.dir.file("no-such-folder/r.csv") +
+            ": No such file or directory");
     // A folder where the file should go.
     EXPECT_THROW(generator().vWriteCsvReport(bench.dir.path()), plat::EInOutError);
     EXPECT_TRUE(plat::directoryExists(bench.dir.path()));

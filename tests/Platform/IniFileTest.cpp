@@ -266,4 +266,15 @@ TEST_F(IniFileTest, MissingFileAndFailedWrite) {
     EXPECT_EQ(ini.fileName(), dir.file("missing.ini"));
 }
 
+TEST_F(IniFileTest, AFailedWriteNamesTheFileAndSaysWhy) {
+    ASSERT_TRUE(forceDirectories(path)); // a folder in the file's place
+    IniFile ini(path);
+    try {
+        ini.writeString("S", "k", "v");
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ": Is a directory");
+    }
+}
+
 } // namespace

@@ -4,10 +4,18 @@
 #include "Platform/Paths.h"
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace plat;
 
@@ -101,6 +109,136 @@ TEST(FileHelpers, AtomicWriteReplacesAndLeavesNoTempFiles) {
     ASSERT_EQ(::stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(listFiles(dir.path()).size(), 1u);
+}
+
+struct WriteFailureCase {
+    const char* label;
+    std::string path;
+    int error; ///< what the failed call reports
+};
+
+TEST(FileHelpers, AFailedWriteSaysWhy) {
+    // Failures that stop root as well as anyone else.
+    kvtest::TempDir dir;
+    kvtest::writeAll(dir.file("plain"), "a file");
+    ASSERT_TRUE(forceDirectories(dir.file("taken.qzcal")));
+    const WriteFailureCase cases[] = {
+        {"missing folder", dir.file("no/such/folder/f.ini"), ENOENT},
+        {"a file in the folder's place", dir.file("plain/f.ini"), ENOTDIR},
+        {"a folder in the file's place", dir.file("taken.qzcal"), EISDIR},
+        {"a folder's name", dir.file("folder/"), EISDIR},
+        {"no name", "", ENOENT},
+    };
+    for (const WriteFailureCase& c : cases) {
+        const WriteResult written = writeFileAtomic(c.path, "data");
+        EXPECT_FALSE(written) << c.label;
+        EXPECT_EQ(written.reason(), std::strerror(c.error)) << c.label;
+        EXPECT_FALSE(saveLines(c.path, {"line"})) << c.label;
+    }
+    EXPECT_EQ(listFiles(dir.path()), std::vector<std::string>{dir.file("plain")})
+        << "no temporary file stays";
+    EXPECT_TRUE(writeFileAtomic(dir.file("fine.ini"), "data"));
+    EXPECT_EQ(writeFileAtomic(dir.file("fine.ini"), "data").reason(), "");
+
+    EXPECT_EQ(withReason("Unable to write /x/a.qzcal", errorText(ENOSPC)),
+              "Unable to write /x/a.qzcal: No space left on device");
+}
+
+TEST(FileHelpers, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
+    struct Case {
+        mode_t umask;
+        mode_t created;
+    };
+    const Case cases[] = {{022, 0644}, {027, 0640}, {002, 0664}, {077, 0600}, {0, 0666}};
+    kvtest::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string label = "umask " + std::to_string(c.umask);
+        const std::string created = dir.file("new-" + std::to_string(c.umask) + ".ini");
+        const std::string replaced = dir.file("old-" + std::to_string(c.umask) + ".ini");
+        kvtest::writeAll(replaced, "old");
+        ASSERT_EQ(::chmod(replaced.c_str(), 0604), 0);
+        {
+            kvtest::ScopedUmask mask(c.umask);
+            ASSERT_TRUE(writeFileAtomic(created, "new")) << label;
+            ASSERT_TRUE(saveLines(replaced, {"new"})) << label;
+        }
+        EXPECT_EQ(kvtest::modeOf(created), c.created) << label;
+        EXPECT_EQ(kvtest::modeOf(replaced), 0604u) << label << ": a replaced file keeps its mode";
+        EXPECT_EQ(kvtest::readAll(replaced), "new\r\n") << label;
+    }
+}
+
+TEST(FileHelpers, TheNextSaveRemovesTheLeftoversOfKilledSavesOfThatFileOnly) {
+    kvtest::TempDir dir;
+    const std::string file = dir.file("Check 1.qzcal");
+    // What saves killed before their rename leave: removed.
+    const std::vector<std::string> leftovers = {file + ".tmpAbC123", file + ".tmpzzzzzz",
+                                                file + ".tmp000000"};
+    // Files of other names, and what is not a plain file: kept.
+    const std::vector<std::string> others = {file + ".tmpAbC123.keep",
+                                             dir.file("other.qzcal.tmpAbC123"),
+                                             file + ".tmpABC",
+                                             file + ".tmpAbC1234",
+                                             file + ".tmpAb-123",
+                                             file + ".TMPAbC123",
+                                             file + "tmpAbC123",
+                                             dir.file("Check 1.tmpAbC123"),
+                                             file + ".bak"};
+    for (const std::string& f : leftovers)
+        kvtest::writeAll(f, "half a save");
+    for (const std::string& f : others)
+        kvtest::writeAll(f, "someone else's");
+    ASSERT_TRUE(forceDirectories(file + ".tmpFolder"));
+    ASSERT_EQ(::symlink(dir.file("other.qzcal.tmpAbC123").c_str(), (file + ".tmpLinked").c_str()), 0);
+    for (const std::string& f : leftovers)
+        kvtest::backdate(f);
+    for (const std::string& f : others)
+        kvtest::backdate(f);
+    kvtest::backdate(file + ".tmpFolder");
+    kvtest::backdate(file + ".tmpLinked");
+
+    ASSERT_TRUE(writeFileAtomic(file, "saved"));
+
+    for (const std::string& f : leftovers)
+        EXPECT_FALSE(fileExists(f)) << f;
+    for (const std::string& f : others)
+        EXPECT_EQ(kvtest::readAll(f), "someone else's") << f;
+    EXPECT_TRUE(directoryExists(file + ".tmpFolder"));
+    struct stat st {};
+    EXPECT_EQ(::lstat((file + ".tmpLinked").c_str(), &st), 0);
+    EXPECT_EQ(kvtest::readAll(file), "saved");
+}
+
+TEST(FileHelpers, ATemporaryFileThatASaveUnderWayHoldsIsNoLeftover) {
+    kvtest::TempDir dir;
+    const std::string file = dir.file("OrvaneSettings.ini");
+    const std::string busy = file + ".tmpBusy12";
+    kvtest::writeAll(busy, "being written");
+    kvtest::backdate(busy); // even a slow save
+    // Another save holds its temporary file (here: another open of it).
+    const int fd = ::open(busy.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_TRUE(writeFileAtomic(file, "a"));
+    EXPECT_EQ(removeWriteLeftovers(dir.path(), [](std::string_view) { return true; }), 0);
+    EXPECT_TRUE(fileExists(busy));
+    ::close(fd);
+    // Once that save is gone, what it left is a leftover like any other.
+    EXPECT_TRUE(writeFileAtomic(file, "b"));
+    EXPECT_FALSE(fileExists(busy));
+    EXPECT_EQ(listFiles(dir.path()), std::vector<std::string>{file});
+}
+
+TEST(FileHelpers, TheSweepTakesOnlyTheNamesItIsGiven) {
+    kvtest::TempDir dir;
+    for (const char* name : {"a.ini.tmpAAAAAA", "a.ini.tmpBBBBBB", "b.ini.tmpAAAAAA", "c.txt.tmpAAAAAA"}) {
+        kvtest::writeAll(dir.file(name), "x");
+        kvtest::backdate(dir.file(name));
+    }
+    EXPECT_EQ(removeWriteLeftovers(dir.path(), [](std::string_view name) { return name == "a.ini"; }), 2);
+    EXPECT_EQ(listFiles(dir.path()),
+              (std::vector<std::string>{dir.file("b.ini.tmpAAAAAA"), dir.file("c.txt.tmpAAAAAA")}));
+    EXPECT_EQ(removeWriteLeftovers(dir.file("missing"), [](std::string_view) { return true; }), 0);
 }
 
 TEST(TextFiles, DecodeByBomElseUtf8ElseLatin1) {

@@ -99,6 +99,14 @@ TEST(ZipWriter, FailuresAreReported) {
         EXPECT_FALSE(w.lastError().empty());
     }
     EXPECT_FALSE(fileExists(dir.file("no/such/folder/x.zip")));
+
+    // An empty archive that cannot be written says why.
+    ZipWriter empty;
+    if (empty.open(dir.file("no/such/folder/empty.zip"))) {
+        EXPECT_FALSE(empty.close());
+        EXPECT_EQ(empty.lastError(),
+                  "Cannot write " + dir.file("no/such/folder/empty.zip") + ": No such file or directory");
+    }
 }
 
 TEST(ZipWriter, DestroyedWithoutCloseWritesNothing) {

@@ -103,6 +103,25 @@ private:
 /// Reads a whole file (empty when missing).
 std::string readAll(const std::string& path);
 void writeAll(const std::string& path, const std::string& data);
+/// Sets a file's times (not a link's target's) an hour back, as if it had
+/// been written long ago.
+void backdate(const std::string& path);
+/// Mode bits of a file (0 when missing).
+unsigned modeOf(const std::string& path);
+/// The message of what fn throws; "(nothing thrown)" when it returns.
+std::string thrownMessage(const std::function<void()>& fn);
+
+/// The process's umask for a scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(unsigned mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    unsigned m_old;
+};
 
 /// Writes an executable shell script at path that records how it was
 /// started: its argument count, then each argument, one per line, written

@@ -1,5 +1,6 @@
 #include "DeviceLibrary/lib/common/CalibrationFinder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -17,18 +18,26 @@ bool bAsk(const std::string& question) {
     return iAskUser(question, true, bGetLibraryQuiet()) != 0;
 }
 
+/// The failure text with the reason the system gave, when it gave one.
+std::string sWithSystemReason(const std::string& text, int error) {
+    return error != 0 ? plat::withReason(text, plat::errorText(error)) : text;
+}
+
 /// Writes rec as the binary form; sets errorText on failure.
 bool bWriteBinary(const std::string& name, const std::string& serial, CALIBRATION_DATA& rec,
                   std::string& errorText, bool bNewFile) {
+    errno = 0;
     std::FILE* f = std::fopen(name.c_str(), "wb");
     if (!f) {
-        errorText =
-            (bNewFile ? "Could not open new-style calibration file " : "Error saving calibration file ") +
-            name;
+        const int error = errno;
+        const char* text =
+            bNewFile ? "Could not open new-style calibration file " : "Error saving calibration file ";
+        errorText = sWithSystemReason(text + name, error);
         return false;
     }
+    errno = 0;
     if (iWriteCalibrationFile(f, serial, rec) != 0) {
-        errorText = "Error saving calibration file " + name;
+        errorText = sWithSystemReason("Error saving calibration file " + name, errno);
         return false;
     }
     return true;

@@ -429,6 +429,8 @@ TEST(KolvexDirections, saveIsAtomicAndAFailedWriteIsReportedWithTheOldFileKept) 
     const std::string folderTarget = c.dir.file("taken.qzcal");
     ASSERT_TRUE(plat::forceDirectories(folderTarget));
     EXPECT_THROW(c.directions.vSaveCheckFile(folderTarget), ECheckFileError);
+    EXPECT_EQ(kvtest::thrownMessage([&] { c.directions.vSaveCheckFile(folderTarget); }),
+              "Unable to write " + folderTarget + ": Is a directory");
     EXPECT_TRUE(plat::directoryExists(folderTarget));
     EXPECT_THROW(c.directions.vSaveCheckFile(c.dir.file("no/such/folder.qzcal")), ECheckFileError);
     for (const std::string& f : plat::listFiles(c.dir.path()))

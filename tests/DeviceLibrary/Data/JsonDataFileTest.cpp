@@ -99,6 +99,8 @@ TEST_F(JsonDataFileTest, theFileHoldsTheSurveyThenSettingsToolInfoAndCalibration
 TEST_F(JsonDataFileTest, namesAndFolders) {
     TJsonDataFile file(m_data, m_settings, m_tool);
     EXPECT_THROW(file.vSave(), plat::EInOutError) << "the survey folder is not there";
+    EXPECT_EQ(kvtest::thrownMessage([&] { file.vSave(); }),
+              "Cannot create file \"" + m_dir.file("surveys/Well 7.qzd") + "\": No such file or directory");
     EXPECT_FALSE(plat::directoryExists(m_dir.file("surveys")));
 
     std::filesystem::create_directories(m_dir.file("surveys"));

@@ -150,9 +150,13 @@ TEST_F(OptionFixture, surveyFileValidityAndErrors) {
 
     options.vSetSurveyName("Fresh");
     EXPECT_EQ(options.sGetSurveyNameError(), "");
-    EXPECT_TRUE(options.bIsSurveyFileValid(true));
+    {
+        kvtest::ScopedUmask mask(002);
+        EXPECT_TRUE(options.bIsSurveyFileValid(true));
+    }
     EXPECT_TRUE(plat::fileExists(surveyFile("Fresh")));
     EXPECT_EQ(plat::fileSize(surveyFile("Fresh")), 0);
+    EXPECT_EQ(kvtest::modeOf(surveyFile("Fresh")), 0664u) << "a new file follows the umask";
     EXPECT_TRUE(options.bIsSurveyFileValid(true)); // the empty file asks nothing
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(options.sGetSurveyDirectoryError(), "");
@@ -164,9 +168,10 @@ TEST_F(OptionFixture, surveyFileValidityAndErrors) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, "Can't open file!");
     EXPECT_EQ(dialogs.shown()[0].flags, 48u);
-    EXPECT_EQ(dialogs.shown()[0].text, "Could not write to the file selected\n\n" +
-                                           surveys.file("missing/deeper") + "/Fresh.qzd" +
-                                           "\r\n\r\nEnter a new survey name or select a different location.");
+    EXPECT_EQ(
+        dialogs.shown()[0].text,
+        "Could not write to the file selected\n\n" + surveys.file("missing/deeper") + "/Fresh.qzd" +
+            ": No such file or directory\r\n\r\nEnter a new survey name or select a different location.");
     options.vSetSurveyDataDirectory("");
     EXPECT_EQ(options.sGetSurveyDirectoryError(), "Select a location to save survey data.");
 }

@@ -394,6 +394,19 @@ TEST_F(ManagerFixture, unwritableSettingsFileIsReportedNotFatal) {
     EXPECT_EQ(shown[0].flags, 48u);
 }
 
+TEST_F(ManagerFixture, theSaveAtTheEndNamesTheFileThatWasNotWrittenAndWhy) {
+    // The profiles file cannot be written; the settings file can.
+    const std::string profiles = data.file("MovementProfiles.ini");
+    ASSERT_TRUE(plat::forceDirectories(profiles + "/blocker"));
+    { TSettingsManager m(data.path()); }
+    const auto shown = dialogs.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Settings not saved");
+    EXPECT_EQ(shown[0].text,
+              "The settings could not be saved.\n\nUnable to write to " + profiles + ": Is a directory");
+    EXPECT_TRUE(plat::fileExists(iniPath())) << "the settings file itself was written";
+}
+
 TEST(SettingsManagerFolder, withTheDataOverrideNothingIsWrittenIntoTheHomeFolder) {
     kvtest::TempDir home, data;
     kvtest::ScopedEnv homeEnv("HOME", home.path());

@@ -314,7 +314,8 @@ TEST_F(QZTerminalCommandTest, saveToolLog) {
     Bench unwritable;
     EXPECT_FALSE(bSaveToolLog(unwritable.comm(), dir.file("no such folder/log.txt")))
         << "a file that cannot be written is no success";
-    EXPECT_TRUE(software.waitFor(":Erro:Tool Log Could Not Be Saved: "));
+    EXPECT_TRUE(software.waitFor(":Erro:Tool Log Could Not Be Saved: " + dir.file("no such folder/log.txt") +
+                                 ": No such file or directory"));
 }
 
 TEST_F(QZTerminalCommandTest, flagsSetLogFileName_usesTheSafeSerialNumber) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 #include "../lib/common/CalTestFiles.h"
 #include "CalTestSupport.h"
@@ -263,6 +264,25 @@ TEST_F(CalItemFileTest, saveWritesTheBinaryFileThatLoadsBack) {
     EXPECT_EQ(back.sGetStatus(), "Calibration Loaded From File");
     EXPECT_TRUE(back.bIsSame(item));
     EXPECT_TRUE(back.GetRecord() == item.GetRecord());
+}
+
+TEST_F(CalItemFileTest, theBinaryFileFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
+    TCalItem item;
+    ASSERT_TRUE(item.bLoadFromToolResponse(toolResponse(calibrationAt(T0)), kSerial));
+    const std::string file = m_folder + "/" + kSerial + ".calb";
+    {
+        kvtest::ScopedUmask mask(002);
+        ASSERT_TRUE(item.bSaveToFile(m_folder));
+        EXPECT_EQ(kvtest::modeOf(file), 0664u) << "a calibration is no secret";
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        ASSERT_TRUE(item.bSaveToFile(m_folder));
+        EXPECT_EQ(kvtest::modeOf(file), 0644u);
+    }
+    // A save killed before its rename left its temporary file: the next goes.
+    kvtest::writeAll(file + ".tmpX1y2Z3", "half");
+    kvtest::backdate(file + ".tmpX1y2Z3");
+    ASSERT_TRUE(item.bSaveToFile(m_folder));
+    EXPECT_EQ(plat::listFiles(m_folder), std::vector<std::string>{file});
 }
 
 TEST_F(CalItemFileTest, aSerialNumberCannotLeadOutOfTheCalibrationFolder) {

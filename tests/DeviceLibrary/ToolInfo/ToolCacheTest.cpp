@@ -143,6 +143,9 @@ TEST_F(ToolCacheFileTest, saveCreatesTheFolderAndReportsAFileItCannotWrite) {
     kvtest::writeAll(m_dir.file("file"), "x");
     EXPECT_THROW(vSaveToolCache(m_dir.file("file"), tool), plat::EInOutError) << "the data folder is a file";
     EXPECT_THROW(vWriteCacheFile(m_dir.file("file/x.cache"), "{}"), plat::EInOutError);
+    std::filesystem::create_directories(m_dir.file("taken.cache"));
+    EXPECT_EQ(kvtest::thrownMessage([&] { vWriteCacheFile(m_dir.file("taken.cache"), "{}"); }),
+              "Cannot write file \"" + m_dir.file("taken.cache") + "\": Is a directory");
 }
 
 TEST(QZCalibrationTest, currentItemAndTheSurveyFileBlock) {

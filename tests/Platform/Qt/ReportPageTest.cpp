@@ -135,6 +135,9 @@ TEST(ReportPageTest, fileThatCannotBeWrittenRaisesAndLeavesTheOldOne) {
     ReportPage page;
     page.setTitle("Report");
     EXPECT_THROW(page.writePdf(dir.file("missing-folder/report.pdf")), plat::EInOutError);
+    EXPECT_EQ(kvtest::thrownMessage([&] { page.writePdf(dir.file("missing-folder/report.pdf")); }),
+              "Unable to write the report " + dir.file("missing-folder/report.pdf") +
+                  ": No such file or directory");
     // A folder in the way of the file.
     kvtest::writeAll(dir.file("old.pdf"), "old report");
     EXPECT_THROW(page.writePdf(dir.path()), plat::EInOutError);

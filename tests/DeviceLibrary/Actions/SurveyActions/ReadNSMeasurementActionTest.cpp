@@ -143,9 +143,11 @@ TEST(ReadNSMeasurementAction, surveyFileCannotBeWritten_reportedAndTheMeasuremen
     BeepCounter beeps;
     ASSERT_TRUE(rig.measure());
     bool reported = false;
+    const std::string expected =
+        "Could not save survey data: Cannot create file \"" + rig.surveyFile() + "\": Not a directory";
     for (const std::string& text : rig.texts())
-        reported = reported || text.rfind("Could not save survey data: ", 0) == 0;
-    EXPECT_TRUE(reported);
+        reported = reported || text == expected;
+    EXPECT_TRUE(reported) << "the file and why it was not written";
     EXPECT_FALSE(rig.shown("Failed to complete action. Try again."));
     EXPECT_EQ(beeps.beeps.load(), 1) << "finished as any measurement";
     EXPECT_EQ(rig.data().iGetNSStationCount(), 1u) << "the station is kept for the next save";

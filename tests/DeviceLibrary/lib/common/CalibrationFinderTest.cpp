@@ -116,7 +116,7 @@ TEST_F(FinderTest, failedCopyStillHandsBackTheRecordRead) {
     CALIBRATION_DATA dest;
     dest.vFill(0xAB);
     EXPECT_EQ(find(dest, true), 0);
-    EXPECT_EQ(m_error, "Could not open new-style calibration file " + calb());
+    EXPECT_EQ(m_error, "Could not open new-style calibration file " + calb() + ": No such file or directory");
     EXPECT_EQ(dest.iGetTimeStamp(), 1700000000);
     EXPECT_EQ(dest.cGetKind(), 'A');
     EXPECT_TRUE(plat::fileExists(cal())) << "the text file stays when its copy failed";
