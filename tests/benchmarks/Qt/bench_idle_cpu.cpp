@@ -3,6 +3,10 @@
 // parts (the tool actions, the library's windows, the tool poll, the serial
 // device events, the depth tracker) on the steady clock.
 //
+// BM_QtTimersAlone: the floor under the GUI thread's figures on this
+// machine: a window and three empty timers at the periods the program's
+// windows run (connection lamps 35 ms, tool poll 100 ms, refresh 1 s).
+//
 // BM_IdleNothingConnected: the program after its start-up connect found no
 // tool and the operator closed the connection window: every thread.
 //
@@ -360,6 +364,18 @@ private:
     bool m_startDone = false;
 };
 
+/// The threads that started while fn ran (the simulators', not the
+/// program's).
+std::set<int> threadsStartedBy(const std::function<void()>& fn) {
+    const std::set<int> before = threadIds();
+    fn();
+    std::set<int> started;
+    for (int tid : threadIds())
+        if (!before.count(tid))
+            started.insert(tid);
+    return started;
+}
+
 void reportGui(benchmark::State& state, const Shares& shares) {
     state.counters["gui_pct"] = shares.guiPct;
     state.counters["gui_wakeups_per_s"] = shares.guiWakeupsPerS;
@@ -370,6 +386,27 @@ void report(benchmark::State& state, const Shares& shares) {
     state.counters["wakeups_per_s"] = shares.wakeupsPerS;
     reportGui(state, shares);
 }
+
+void BM_QtTimersAlone(benchmark::State& state) {
+    // What the GUI thread's own timers cost without the program: a shown
+    // window and empty handlers at the periods of the connection lamps
+    // (35 ms), the tool poll (100 ms) and the main window's refresh (1 s).
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        std::vector<std::unique_ptr<QTimer>> timers;
+        for (int ms : {35, 100, 1000}) {
+            timers.push_back(std::make_unique<QTimer>());
+            QObject::connect(timers.back().get(), &QTimer::timeout, [] {});
+            timers.back()->start(ms);
+        }
+        std::set<int> others = threadIds();
+        others.erase(static_cast<int>(getpid()));
+        reportGui(state, measureSpan(others, kIdleSpan, "Qt timers alone"));
+    }
+}
+BENCHMARK(BM_QtTimersAlone)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_IdleNothingConnected(benchmark::State& state) {
     for (auto _ : state) {
@@ -390,10 +427,8 @@ BENCHMARK(BM_IdleNothingConnected)->Unit(benchmark::kSecond)->Iterations(1)->Use
 
 void BM_IdleToolConnected(benchmark::State& state) {
     for (auto _ : state) {
-        Simulators sims(false);
-        // The simulator's own thread is not the program's.
-        std::set<int> simulator = threadIds();
-        simulator.erase(static_cast<int>(getpid()));
+        std::unique_ptr<Simulators> sims;
+        const std::set<int> simulator = threadsStartedBy([&] { sims = std::make_unique<Simulators>(false); });
         Program program;
         if (!program.bStarted() || !program.tool().bHasToolDetails()) {
             state.SkipWithError("the simulated tool did not connect");
@@ -408,13 +443,12 @@ BENCHMARK(BM_IdleToolConnected)->Unit(benchmark::kSecond)->Iterations(1)->UseRea
 
 void BM_GuiThreadDuringRun(benchmark::State& state) {
     for (auto _ : state) {
-        Simulators sims(true);
-        std::set<int> simulators = threadIds();
-        simulators.erase(static_cast<int>(getpid()));
-        Program program(sims.rigPort());
+        std::unique_ptr<Simulators> sims;
+        const std::set<int> simulators = threadsStartedBy([&] { sims = std::make_unique<Simulators>(true); });
+        Program program(sims->rigPort());
         TMain& w = *program.window;
         TSettingsManager& settings = w.controller().settingsManager();
-        settings.SurveySettings->bSetLatitude(sims.tool().config().latitude);
+        settings.SurveySettings->bSetLatitude(sims->tool().config().latitude);
         settings.SurveySettings->bSetMeasurementTimePreset(1);
         if (!w.controller().depthTracker().bConnect(TTestEncoder::TYPE_KEY, "")) {
             state.SkipWithError("the test encoder did not connect");
