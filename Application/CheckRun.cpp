@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "Application/CalRig/CalRigPresenter.h"
 #include "Application/CheckCommands.h"
 #include "Application/CheckWindow.h"
@@ -49,8 +51,12 @@ TCheckRun::~TCheckRun() {
 }
 
 void TCheckRun::vRequestStop() {
-    if (m_running)
-        m_stopRequested = true;
+    if (!m_running)
+        return;
+    m_stopRequested = true;
+    // The worker ends after the shot under way.
+    if (m_worker && !m_worker->Terminated())
+        m_worker->Terminate();
 }
 
 bool TCheckRun::bStopAndWait() {
@@ -78,7 +84,7 @@ void TCheckRun::vStart() {
         vWalkFailed(std::current_exception());
         return;
     }
-    m_pollTimer->start();
+    m_pollTimer->start(POLL_INTERVAL_MS);
     vBeginDirection();
 }
 
@@ -96,6 +102,12 @@ void TCheckRun::vBeginDirection() {
         const std::string name = item ? item->text().toStdString() : std::string();
         vShow("Collecting Data for " + name);
         m_worker = std::make_unique<TCollectDirectionData>(name, m_window);
+        // The next step follows the worker's end at once (on the GUI thread;
+        // dropped with the timer when the run goes first).
+        m_worker->SetOnFinished([this, timer = m_pollTimer.get()] {
+            QMetaObject::invokeMethod(
+                timer, [this] { vPoll(); }, Qt::QueuedConnection);
+        });
         m_worker->Start();
     } catch (...) {
         vWalkFailed(std::current_exception());
@@ -147,6 +159,7 @@ void TCheckRun::vEndWalk() {
     vShow("Finished Running Measurements");
     m_stage = stPausing;
     m_pauseEnd = plat::clock().nowMs() + FINISH_PAUSE_MS;
+    m_pollTimer->start(PAUSE_POLL_MS);
 }
 
 void TCheckRun::vWalkFailed(const std::exception_ptr& failure) {
@@ -246,14 +259,18 @@ void TCheckRun::vOutputFailed(const std::string& what, const std::string& path, 
 
 bool TCheckRun::bWaitForEnd(int64_t limitMs) {
     plat::IClock& clock = plat::clock();
+    plat::GuiDispatcher& dispatcher = plat::GuiDispatcher::instance();
     const int64_t deadline = clock.nowMs() + limitMs;
     while (m_running && clock.nowMs() < deadline) {
-        plat::GuiDispatcher::instance().processMessages();
+        dispatcher.processMessages();
         // The poll timer drives the run; with no event loop to fire it (a
         // wait from a plain thread of tests) the step is taken here.
         vPoll();
-        if (m_running)
-            plat::Sleep(POLL_INTERVAL_MS);
+        const int64_t left = deadline - clock.nowMs();
+        // Until a hand-over comes or a thread (the worker) ends.
+        if (m_running && left > 0)
+            dispatcher.waitForCalls(
+                static_cast<uint32_t>(std::min<int64_t>(left, plat::GuiDispatcher::GUI_WAIT_SLICE_MS)), true);
     }
     return !m_running;
 }

@@ -8,14 +8,16 @@
 // station taken in), the walk ends after that direction, and the outputs
 // are still written.
 //
-// The walk is driven by a 2 ms poll on the GUI thread's event loop, so the
-// window stays alive and its button, timer and close are served while a
-// worker runs; vStart returns at once. Whatever happens while the outputs
-// are written, the run ends not running. Only the GUI thread touches the
-// run. The window and its presenters outlive the run; a run freed while
-// going abandons its worker (without waiting for its shot) and writes
-// nothing more, so a window going away during a run calls bStopAndWait
-// first.
+// The walk is driven from the GUI thread's event loop, so the window stays
+// alive and its button, timer and close are served while a worker runs;
+// vStart returns at once. A worker's end queues the next step at once and a
+// stop request terminates the worker at once; a slow poll stands behind
+// both, and a quick one times the pause before the survey stop. Whatever
+// happens while the outputs are written, the run ends not running. Only the
+// GUI thread touches the run. The window and its presenters outlive the
+// run; a run freed while going abandons its worker (without waiting for its
+// shot) and writes nothing more, so a window going away during a run calls
+// bStopAndWait first.
 
 #include <cstdint>
 #include <exception>
@@ -31,7 +33,10 @@ class TCollectDirectionData;
 
 class TCheckRun : public ICheckRun {
 public:
-    static constexpr int POLL_INTERVAL_MS = 2;
+    /// The poll while a worker runs (its end is acted on at once).
+    static constexpr int POLL_INTERVAL_MS = 250;
+    /// The poll of the pause before the survey stop.
+    static constexpr int PAUSE_POLL_MS = 10;
     /// Between the end of the walk and the survey stop.
     static constexpr uint32_t FINISH_PAUSE_MS = 100;
 

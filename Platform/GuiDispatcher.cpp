@@ -1,5 +1,7 @@
 #include "Platform/GuiDispatcher.h"
 
+#include "Platform/Clock.h"
+
 namespace plat {
 
 GuiDispatcher& GuiDispatcher::instance() {
@@ -31,6 +33,7 @@ void GuiDispatcher::invokeBlocking(const std::function<void()>& fn) {
         m_queue.push_back(call);
         wake = m_wake;
     }
+    m_waiterCv.notify_all();
     if (wake)
         wake();
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -48,6 +51,7 @@ void GuiDispatcher::post(std::function<void()> fn) {
         m_queue.push_back(call);
         wake = m_wake;
     }
+    m_waiterCv.notify_all();
     if (wake)
         wake();
 }
@@ -102,6 +106,23 @@ void GuiDispatcher::processMessages() {
         pump();
     else
         serve();
+}
+
+bool GuiDispatcher::waitForCalls(uint32_t ms, bool onProcessClock) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto called = [this] { return m_waiterWoken || !m_queue.empty(); };
+    const bool woken = onProcessClock ? waitFor(m_waiterCv, lock, ms, called)
+                                      : waitFor(steadyClock(), m_waiterCv, lock, ms, called);
+    m_waiterWoken = false;
+    return woken;
+}
+
+void GuiDispatcher::wakeWaiter() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiterWoken = true;
+    }
+    m_waiterCv.notify_all();
 }
 
 } // namespace plat

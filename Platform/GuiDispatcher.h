@@ -19,6 +19,11 @@ namespace plat {
 
 class GuiDispatcher {
 public:
+    /// The longest single wait of a GUI-thread loop that waits for another
+    /// thread: events that are not hand-overs (a repaint, a click) wait at
+    /// most this long.
+    static constexpr uint32_t GUI_WAIT_SLICE_MS = 10;
+
     /// The process-wide dispatcher.
     static GuiDispatcher& instance();
 
@@ -48,6 +53,14 @@ public:
     /// run-time's ProcessMessages). Does nothing off the GUI thread.
     void processMessages();
 
+    /// The wait of a GUI-thread loop between two processMessages(): until a
+    /// call is queued, wakeWaiter() is called or ms have passed (real time;
+    /// on plat::clock() with onProcessClock). True when woken.
+    bool waitForCalls(uint32_t ms, bool onProcessClock = false);
+    /// Ends the current (or next) waitForCalls (any thread): something the
+    /// waiting loop looks at has changed (a thread has finished).
+    void wakeWaiter();
+
 private:
     GuiDispatcher() = default;
     struct Call {
@@ -58,6 +71,8 @@ private:
     };
     mutable std::mutex m_mutex;
     std::condition_variable m_doneCv;
+    std::condition_variable m_waiterCv; ///< a call queued, or wakeWaiter()
+    bool m_waiterWoken = false;
     std::deque<std::shared_ptr<Call>> m_queue;
     std::thread::id m_guiThread{};
     std::function<void()> m_wake;

@@ -1,12 +1,17 @@
 #pragma once
 // The platform thread: created suspended, started explicitly once the most
-// derived object is built, stopped cooperatively, joined by its owner.
+// derived object is built, stopped cooperatively, joined by its owner. A
+// thread that waits for work waits on its wake-up (WaitForWake), which
+// Wake() and Terminate() end at once.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "Platform/Event.h"
 
 class TThread {
 public:
@@ -17,9 +22,15 @@ public:
 
     /// Starts the thread (once). Call after the derived object is built.
     void Start();
-    /// Asks the thread to stop; Execute checks Terminated() at its waits.
+    /// Asks the thread to stop and ends its wait for a wake-up; Execute
+    /// checks Terminated() at its waits.
     virtual void Terminate();
     bool Terminated() const { return m_terminated.load(); }
+    /// Ends the thread's current WaitForWake, or its next one (any thread).
+    void Wake() { m_wake.set(); }
+    /// Called on the thread once Execute has returned and Finished() holds
+    /// (set before Start). What it throws is dropped.
+    void SetOnFinished(std::function<void()> onFinished);
     /// Waits until Execute has returned. On the GUI thread the wait keeps
     /// serving hand-overs and events, so a worker that synchronises can end.
     void WaitFor();
@@ -36,6 +47,10 @@ public:
 
 protected:
     virtual void Execute() = 0;
+    /// Waits (on plat::clock()) until Wake() or Terminate() is called or ms
+    /// have passed (plat::WAIT_FOREVER: no limit); at once when the thread
+    /// is terminated. True when woken.
+    bool WaitForWake(uint32_t ms);
 
 private:
     void run();
@@ -45,4 +60,6 @@ private:
     std::atomic<bool> m_finished{false};
     mutable std::mutex m_fatalMutex;
     std::string m_fatalMessage;
+    std::function<void()> m_onFinished;
+    plat::Event m_wake;
 };

@@ -97,6 +97,7 @@ void UdpReceiver::stop() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_active = false;
     }
+    m_changed.notify_all();
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -123,19 +124,20 @@ uint64_t UdpReceiver::filteredCount() const {
 
 std::optional<UdpDatagram> UdpReceiver::waitNewer(uint64_t afterSequence, uint32_t timeoutMs) {
     const int64_t deadline = clock().nowMs() + timeoutMs;
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_haveNewest && m_newest.sequence > afterSequence)
-                return m_newest;
-            if (!m_failure.empty())
-                throw ENetError(m_failure);
-            if (!m_active)
-                throw ENetError("UDP listener stopped");
-        }
-        if (clock().nowMs() >= deadline)
+        if (m_haveNewest && m_newest.sequence > afterSequence)
+            return m_newest;
+        if (!m_failure.empty())
+            throw ENetError(m_failure);
+        if (!m_active)
+            throw ENetError("UDP listener stopped");
+        const int64_t left = deadline - clock().nowMs();
+        if (left <= 0)
             return std::nullopt;
-        clock().sleepMs(WAIT_STEP_MS);
+        waitFor(m_changed, lock, static_cast<uint32_t>(left), [&] {
+            return (m_haveNewest && m_newest.sequence > afterSequence) || !m_failure.empty() || !m_active;
+        });
     }
 }
 
@@ -154,8 +156,11 @@ void UdpReceiver::run(int fd, bool filtered, uint32_t senderAddress) {
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_failure = std::string("UDP receive failed: ") + std::strerror(errno);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_failure = std::string("UDP receive failed: ") + std::strerror(errno);
+            }
+            m_changed.notify_all();
             return;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -172,6 +177,7 @@ void UdpReceiver::run(int fd, bool filtered, uint32_t senderAddress) {
         m_newest.sender = senderText;
         ++m_newest.sequence;
         m_haveNewest = true;
+        m_changed.notify_all();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,8 +32,6 @@ class UdpReceiver {
 public:
     /// Bytes kept of one datagram (the receive buffer of the encoders).
     static constexpr size_t MAX_DATAGRAM = 4095;
-    /// Step of waitNewer(), on plat::clock().
-    static constexpr uint32_t WAIT_STEP_MS = 2;
     /// Longest single wait of the receiver thread, so stop() ends it soon.
     static constexpr int RECEIVER_SLICE_MS = 100;
 
@@ -75,7 +74,8 @@ private:
     std::atomic<bool> m_stop{false};
     int m_fd = -1; ///< owner's thread only
 
-    mutable std::mutex m_mutex; ///< guards the fields below
+    mutable std::mutex m_mutex;        ///< guards the fields below
+    std::condition_variable m_changed; ///< a datagram, a failure, the stop
     std::string m_localAddress;
     std::string m_senderFilter;
     bool m_active = false;

@@ -52,8 +52,11 @@ void ICommActionsQueue::vAddAction(std::unique_ptr<ICommAction> action) {
     if (!action)
         return;
     TQZActor stored = cloneOf(std::move(action));
-    TMXLock lock(m_mutex);
-    m_queue.push_back(std::move(stored));
+    {
+        TMXLock lock(m_mutex);
+        m_queue.push_back(std::move(stored));
+    }
+    Wake();
 }
 
 void ICommActionsQueue::vAddUniqueAction(ICommAction* action) {
@@ -64,12 +67,15 @@ void ICommActionsQueue::vAddUniqueAction(std::unique_ptr<ICommAction> action) {
     if (!action)
         return;
     TQZActor stored = cloneOf(std::move(action));
-    TMXLock lock(m_mutex);
-    for (const TQZActor& queued : m_queue) {
-        if (queued.bSameAction(stored))
-            return;
+    {
+        TMXLock lock(m_mutex);
+        for (const TQZActor& queued : m_queue) {
+            if (queued.bSameAction(stored))
+                return;
+        }
+        m_queue.push_back(std::move(stored));
     }
-    m_queue.push_back(std::move(stored));
+    Wake();
 }
 
 void ICommActionsQueue::vClearAndAddAction(ICommAction* action) {
@@ -79,11 +85,14 @@ void ICommActionsQueue::vClearAndAddAction(ICommAction* action) {
 void ICommActionsQueue::vClearAndAddAction(std::unique_ptr<ICommAction> action) {
     std::deque<TQZActor> dropped;
     TQZActor stored = action ? cloneOf(std::move(action)) : TQZActor();
+    const bool adding = stored.pGetAction() != nullptr;
     TMXLock lock(m_mutex);
     dropped.swap(m_queue);
-    if (stored.pGetAction())
+    if (adding)
         m_queue.push_back(std::move(stored));
     lock.vRelease();
+    if (adding)
+        Wake();
     // The dropped actions are deleted here, outside the mutex.
 }
 

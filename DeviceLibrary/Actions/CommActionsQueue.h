@@ -8,7 +8,9 @@
 // stays at the front until that run has ended.
 //
 // The thread is created suspended: its owner starts it once the most derived
-// object is built, and terminates and joins it before deleting it.
+// object is built, and terminates and joins it before deleting it. Every
+// action stored wakes the thread (TThread::Wake), so a thread waiting for
+// work runs it at once.
 
 #include <cstddef>
 #include <deque>

@@ -144,8 +144,9 @@ void TDataCollector::Execute() {
     while (!Terminated()) {
         if (!first) {
             const int64_t due = lastRound + m_period.load();
-            while (!Terminated() && plat::clock().nowMs() < due)
-                plat::clock().sleepMs(POLL_MS);
+            for (int64_t left = due - plat::clock().nowMs(); !Terminated() && left > 0;
+                 left = due - plat::clock().nowMs())
+                WaitForWake(static_cast<uint32_t>(left));
             if (Terminated())
                 break;
         }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Clock.h"
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
 
@@ -33,8 +34,11 @@ class TDataCollector : public TThread {
 public:
     /// The period until collecting first starts.
     static constexpr int32_t INITIAL_PERIOD_MS = 1000;
-    /// The wait's poll step and the idle sleep of a round without collecting.
-    static constexpr uint32_t POLL_MS = 2;
+    /// How late a round may start after its period: the step in which a
+    /// test clock lets the wait's time pass (the wait itself blocks until
+    /// the round is due or the thread is terminated).
+    static constexpr uint32_t POLL_MS = plat::IClock::WAIT_STEP_MS;
+    /// The pause of a round without collecting.
     static constexpr uint32_t IDLE_MS = 5;
 
     /// storage, progress: not owned. The thread is started by the owner

@@ -1,8 +1,6 @@
 #include "DeviceLibrary/LongProgress/LongProgress.h"
 
-#include <chrono>
 #include <exception>
-#include <thread>
 
 #include "DeviceLibrary/Logging/LogFile.h"
 #include "DeviceLibrary/Logging/LogManager.h"
@@ -16,11 +14,6 @@
 namespace {
 
 constexpr const char* LOG_SOURCE = "Forms\\LongProgressForm";
-
-/// Pause between two rounds of the GUI thread's pump while a worker runs. A
-/// pump, not a time-out: it sleeps in real time, so a test clock is never
-/// moved by the wait itself.
-constexpr std::chrono::milliseconds PUMP_PAUSE{2};
 
 } // namespace
 
@@ -152,8 +145,10 @@ void TLongProgress::vRunWorker(TThread& worker) {
         // keep serving them, and the Stop button, until it has ended.
         while (!worker.Finished()) {
             dispatcher.processMessages();
+            // Until a hand-over comes or the worker ends; in real time, so a
+            // test clock is never moved by the wait itself.
             if (!worker.Finished())
-                std::this_thread::sleep_for(PUMP_PAUSE);
+                dispatcher.waitForCalls(plat::GuiDispatcher::GUI_WAIT_SLICE_MS);
         }
     } catch (...) {
         vCancelLogged();

@@ -1,9 +1,7 @@
 #include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 
-#include <chrono>
 #include <exception>
 #include <functional>
-#include <thread>
 
 #include "DeviceLibrary/Actions/CommAction.h"
 #include "DeviceLibrary/Connections/ConnectionPresenter.h"
@@ -89,8 +87,11 @@ IGyroToolPresenter::~IGyroToolPresenter() {
 }
 
 void IGyroToolPresenter::vPostAction(TPRESENTER_ACTION code) {
-    TMXLock lock(m_queueMutex);
-    m_queue.push_back(code);
+    {
+        TMXLock lock(m_queueMutex);
+        m_queue.push_back(code);
+    }
+    Wake();
 }
 
 size_t IGyroToolPresenter::iPendingActions() {
@@ -104,7 +105,8 @@ void IGyroToolPresenter::Execute() {
             TMXLock lock(m_queueMutex);
             if (m_queue.empty()) {
                 lock.vRelease();
-                plat::Sleep(2);
+                // Until a code is posted or the thread is terminated.
+                WaitForWake(plat::WAIT_FOREVER);
                 continue;
             }
             code = m_queue.front();
@@ -190,7 +192,8 @@ void IGyroToolPresenter::vShutdown() {
         // that the exit is taking apart.
         while (!Finished()) {
             dispatcher.serve();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!Finished())
+                dispatcher.waitForCalls(plat::GuiDispatcher::GUI_WAIT_SLICE_MS);
         }
     }
     WaitFor();

@@ -6,7 +6,8 @@
 // runs the controller thread, which empties a small event queue one code at
 // a time: code 2 refreshes the views on the GUI thread (each refresh done
 // before the next code is taken), code 3 reports invalid survey settings on
-// the controller thread itself. The application derives its controller
+// the controller thread itself; with no code queued the thread waits until
+// one is posted or it is terminated. The application derives its controller
 // from this class and implements the two event operations.
 //
 // Built and freed on the GUI thread; the creator starts the controller

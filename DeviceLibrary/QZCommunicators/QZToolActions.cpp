@@ -38,7 +38,7 @@ TQZToolActions::~TQZToolActions() {
 
 void TQZToolActions::vRunNextAction() {
     if (!bHasActions()) {
-        plat::Sleep(2);
+        WaitForWake(iIdleWaitMs());
         return;
     }
     // The session stays awake while the tool works.
@@ -55,6 +55,10 @@ void TQZToolActions::vRunNextAction() {
     vPopFront();
     m_tool.vSetBusy(false);
     vUpdateViews();
+}
+
+uint32_t TQZToolActions::iIdleWaitMs() {
+    return plat::WAIT_FOREVER;
 }
 
 void TQZToolActions::vReportFailure(std::exception_ptr failure) {

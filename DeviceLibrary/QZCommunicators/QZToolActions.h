@@ -8,6 +8,7 @@
 // Any thread may queue; the tool thread alone runs (vRunNextAction). No data
 // mutex is held across a run or a hand-over.
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 
@@ -32,7 +33,8 @@ public:
 
     /// One turn of the runner: the oldest action runs (on a copy); whatever
     /// it raises, it is then removed, the busy mark cleared and the views
-    /// updated. An empty queue costs a 2 ms sleep.
+    /// updated. On an empty queue the turn waits until an action is queued,
+    /// the thread is terminated or iIdleWaitMs() has passed.
     void vRunNextAction();
 
     // Queueing operations (any thread).
@@ -65,6 +67,9 @@ public:
 protected:
     /// The runner's table from a failure to the operator's text.
     void vReportFailure(std::exception_ptr failure);
+    /// How long a turn on an empty queue waits for an action (ms, or
+    /// plat::WAIT_FOREVER): here until one comes.
+    virtual uint32_t iIdleWaitMs();
 
     TCollectedData& m_data;
     IGyroToolPresenter& m_controller;

@@ -110,6 +110,16 @@ void TQZToolThread::vRunPass() {
     }
 }
 
+uint32_t TQZToolThread::iIdleWaitMs() {
+    if (m_tool.bIsMeasuring())
+        return MEASUREMENT_POLL_MS;
+    try {
+        return bIsConnected() ? LINK_POLL_MS : NO_LINK_POLL_MS;
+    } catch (const std::exception&) {
+        return LINK_POLL_MS;
+    }
+}
+
 void TQZToolThread::vCloseIfRequested() {
     if (!m_closeRequested.exchange(false))
         return;
@@ -177,6 +187,7 @@ void TQZToolThread::vOnDeviceRemoved(const std::string& portName) {
         // link at its next pass (the views follow).
         m_closeRequested.store(true);
         vCancelAction();
+        Wake();
     } catch (const std::exception& e) {
         m_log->vLogError(std::string("Device Removed: ") + e.what(), __FILE__, __LINE__);
     }
@@ -214,6 +225,8 @@ void TQZToolThread::vStartMemoryMeasurement() {
     m_controller.depthTracker().vPauseTestEncoder();
     m_data.vSetRecording(true);
     m_tool.vStartMemoryMeasurement(m_settings.iGetStationTimeout());
+    // The tool thread polls the link for the measurement from now on.
+    Wake();
     m_log->vLogInfo("Starting Memory Measurement", __FILE__, __LINE__);
     m_view.vShowMessage("Starting memory measurement.");
     vUpdateViews();

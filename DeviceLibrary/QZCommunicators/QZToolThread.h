@@ -3,8 +3,11 @@
 // survey state (stray bytes outside a measurement are discarded; bytes
 // during a measurement replace the whole queue with a read of the
 // measurement; a wireline measurement past its time limit is ended and its
-// data asked for again). It also reacts to serial devices arriving and
-// leaving, keeps the status window, and times memory-survey measurements.
+// data asked for again). With nothing queued it waits for an action, and
+// polls again every MEASUREMENT_POLL_MS while measuring, every LINK_POLL_MS
+// while a link is open and every NO_LINK_POLL_MS without one. It also
+// reacts to serial devices arriving and leaving, keeps the status window,
+// and times memory-survey measurements.
 //
 // Threads: Execute and the exit step run on the tool thread; the device
 // events, the memory-measurement start and finish and vStopGuiEvents on the
@@ -12,6 +15,7 @@
 // sets the cancel flag and asks the tool thread to close it.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +29,12 @@ class IDeviceMonitor;
 
 class TQZToolThread : public TQZToolActions {
 public:
+    /// The polls of an empty queue: measurement data and the measurement's
+    /// time limit; stray bytes; a state that other threads changed.
+    static constexpr uint32_t MEASUREMENT_POLL_MS = 50;
+    static constexpr uint32_t LINK_POLL_MS = 250;
+    static constexpr uint32_t NO_LINK_POLL_MS = 1000;
+
     /// Takes the device monitor of the parts (and starts it) and opens the
     /// status window. The thread is not started.
     TQZToolThread(IGyroToolPresenter& controller, TToolThreadParts& parts);
@@ -67,6 +77,8 @@ protected:
     void vOnExit();
     /// Closes the link when a removed device asked for it.
     void vCloseIfRequested();
+    /// The poll period of the tool's state and the link's (see above).
+    uint32_t iIdleWaitMs() override;
 
 private:
     std::unique_ptr<plat::IDeviceMonitor> m_deviceMonitor;

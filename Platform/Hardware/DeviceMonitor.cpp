@@ -28,8 +28,9 @@ struct DeviceMonitor::Shared {
 
 class DeviceMonitor::Watcher : public TThread {
 public:
-    Watcher(std::shared_ptr<Shared> shared, PortLister lister, uint32_t pollMs)
-        : m_shared(std::move(shared)), m_lister(std::move(lister)), m_pollMs(pollMs) {
+    Watcher(std::shared_ptr<Shared> shared, PortLister lister, ChangeHint hint, uint32_t pollMs)
+        : m_shared(std::move(shared)), m_lister(std::move(lister)), m_hint(std::move(hint)),
+          m_pollMs(pollMs) {
         m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     }
 
@@ -65,6 +66,8 @@ public:
     }
 
     void takeInitialList() {
+        if (m_hint)
+            m_lastHint = m_hint();
         const auto ports = m_lister();
         m_known = std::set<std::string>(ports.begin(), ports.end());
     }
@@ -126,6 +129,12 @@ private:
                 if (m_stopCv.wait_for(lock, std::chrono::milliseconds(m_pollMs), [this] { return m_stop; }))
                     break;
             }
+            if (m_hint) {
+                std::string hint = m_hint();
+                if (hint == m_lastHint)
+                    continue;
+                m_lastHint = std::move(hint);
+            }
             const auto list = m_lister();
             const std::set<std::string> now(list.begin(), list.end());
             for (const auto& name : m_known)
@@ -140,6 +149,8 @@ private:
 
     std::shared_ptr<Shared> m_shared;
     PortLister m_lister;
+    ChangeHint m_hint;
+    std::string m_lastHint;
     uint32_t m_pollMs;
     int m_wakeFd = -1;
     udev* m_udev = nullptr;
@@ -169,9 +180,17 @@ void DeviceMonitor::postChange(const std::shared_ptr<Shared>& shared, bool arriv
     });
 }
 
-DeviceMonitor::DeviceMonitor(Mode mode, PortLister lister, uint32_t pollMs)
-    : m_mode(mode), m_lister(lister ? std::move(lister) : PortLister(listSerialPorts)),
-      m_pollMs(std::max<uint32_t>(pollMs, 1)), m_shared(std::make_shared<Shared>()) {}
+DeviceMonitor::DeviceMonitor(Mode mode, PortLister lister, uint32_t pollMs, ChangeHint hint)
+    : m_mode(mode), m_lister(std::move(lister)), m_hint(std::move(hint)),
+      m_pollMs(std::max<uint32_t>(pollMs, 1)), m_shared(std::make_shared<Shared>()) {
+    if (!m_lister) {
+        // The system's ports: enumerating them costs far more than a look
+        // at what the kernel lists.
+        m_lister = listSerialPorts;
+        if (!m_hint)
+            m_hint = serialPortsSignature;
+    }
+}
 
 DeviceMonitor::~DeviceMonitor() {
     stop();
@@ -186,7 +205,7 @@ void DeviceMonitor::setHandlers(Handler arrival, Handler removal) {
 void DeviceMonitor::start() {
     if (m_watcher)
         return;
-    m_watcher = std::make_unique<Watcher>(m_shared, m_lister, m_pollMs);
+    m_watcher = std::make_unique<Watcher>(m_shared, m_lister, m_hint, m_pollMs);
     if (m_mode == Mode::Polling || !m_watcher->openUdev())
         m_watcher->takeInitialList();
     {

@@ -5,6 +5,9 @@
 // announces them; where it does not (containers, some build machines) the
 // port list is compared at a fixed period instead.
 //
+// A change hint keeps the comparison cheap: the list is read again only when
+// the hint has changed since the last reading.
+//
 // Threads: a watcher thread of its own waits for udev or polls the list and
 // posts each change to the GUI thread without waiting. start(), stop() and
 // the destructor belong to the owner's thread; the handlers run on the GUI
@@ -34,14 +37,18 @@ public:
 class DeviceMonitor : public IDeviceMonitor {
 public:
     using PortLister = std::function<std::vector<std::string>()>;
+    /// A cheap text that changes whenever the port list may have changed.
+    using ChangeHint = std::function<std::string()>;
     enum class Mode {
         Automatic, ///< udev when it runs here, else polling
         Polling,   ///< always compare the port list
     };
 
-    /// lister: the port names present (listSerialPorts by default);
-    /// pollMs: the period of the list comparison.
-    explicit DeviceMonitor(Mode mode = Mode::Automatic, PortLister lister = {}, uint32_t pollMs = 1000);
+    /// lister: the port names present (listSerialPorts by default, with
+    /// serialPortsSignature as its hint); pollMs: the period of the list
+    /// comparison; hint: when given, the list is read only after it changed.
+    explicit DeviceMonitor(Mode mode = Mode::Automatic, PortLister lister = {}, uint32_t pollMs = 1000,
+                           ChangeHint hint = {});
     ~DeviceMonitor() override;
     DeviceMonitor(const DeviceMonitor&) = delete;
     DeviceMonitor& operator=(const DeviceMonitor&) = delete;
@@ -62,6 +69,7 @@ private:
 
     Mode m_mode;
     PortLister m_lister;
+    ChangeHint m_hint;
     uint32_t m_pollMs;
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<Watcher> m_watcher;

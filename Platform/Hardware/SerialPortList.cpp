@@ -3,6 +3,7 @@
 #include "Platform/Hardware/PortNames.h"
 
 #include <algorithm>
+#include <dirent.h>
 #include <libudev.h>
 #include <string>
 #include <sys/stat.h>
@@ -52,6 +53,24 @@ std::vector<std::string> listSerialPorts() {
             out.push_back(name);
     }
     return out;
+}
+
+std::string serialPortsSignature() {
+    std::vector<std::string> ttys;
+    if (DIR* dir = ::opendir("/sys/class/tty")) {
+        while (const dirent* entry = ::readdir(dir))
+            ttys.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(ttys.begin(), ttys.end());
+    std::string signature;
+    for (const std::string& tty : ttys)
+        signature += tty + "\n";
+    for (const auto& [n, path] : PortNames::instance().mappings()) {
+        struct stat st {};
+        signature += std::to_string(n) + "=" + path + (::stat(path.c_str(), &st) == 0 ? " present\n" : "\n");
+    }
+    return signature;
 }
 
 } // namespace plat

@@ -16,4 +16,9 @@ std::vector<std::string> listSerialDevicePaths();
 /// device node exists (a by-id link or a pseudo-terminal in tests).
 std::vector<std::string> listSerialPorts();
 
+/// A text that changes whenever listSerialPorts() may give another list: the
+/// tty devices the kernel knows and which mapped device nodes exist. Far
+/// cheaper to take than the list itself.
+std::string serialPortsSignature();
+
 } // namespace plat

@@ -66,6 +66,7 @@ void SerialReader::close() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_open = false;
     }
+    m_changed.notify_all();
     // Join before closing: the reader thread waits on the descriptor, and a
     // descriptor must not be closed under a thread that waits on it.
     m_stop = true;
@@ -114,23 +115,25 @@ void SerialReader::write(std::string_view bytes) {
 std::string SerialReader::readUntil(char terminator) {
     const uint32_t timeoutMs = m_readTimeoutMs.load();
     const int64_t deadline = clock().nowMs() + timeoutMs;
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            const size_t end = m_queue.find(terminator);
-            if (end != std::string::npos) {
-                std::string reply = m_queue.substr(0, end + 1);
-                m_queue.erase(0, end + 1);
-                return reply;
-            }
-            if (!m_failure.empty())
-                throw EComError(m_failure);
-            if (!m_open)
-                throw EComError("Serial port closed");
+        const size_t end = m_queue.find(terminator);
+        if (end != std::string::npos) {
+            std::string reply = m_queue.substr(0, end + 1);
+            m_queue.erase(0, end + 1);
+            return reply;
         }
-        if (clock().nowMs() >= deadline)
+        if (!m_failure.empty())
+            throw EComError(m_failure);
+        if (!m_open)
+            throw EComError("Serial port closed");
+        const int64_t left = deadline - clock().nowMs();
+        if (left <= 0)
             throw ESerialTimeout("Timeout: no complete reply within " + std::to_string(timeoutMs) + " ms");
-        clock().sleepMs(WAIT_STEP_MS);
+        // Looks again at every change (bytes may come in pieces).
+        const size_t seen = m_queue.size();
+        waitFor(m_changed, lock, static_cast<uint32_t>(left),
+                [&] { return m_queue.size() != seen || !m_failure.empty() || !m_open; });
     }
 }
 
@@ -150,9 +153,12 @@ void SerialReader::run() {
             while (chunk.size() < CHUNK_BYTES && m_port->readByteWithin(b, 0))
                 chunk += static_cast<char>(b);
         } catch (const std::exception& e) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue += chunk;
-            m_failure = e.what();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_queue += chunk;
+                m_failure = e.what();
+            }
+            m_changed.notify_all();
             return;
         }
         size_t waiting = 0;
@@ -165,6 +171,7 @@ void SerialReader::run() {
             waiting = m_queue.size();
             onReceived = m_onReceived;
         }
+        m_changed.notify_all();
         if (onReceived) {
             try {
                 onReceived(waiting);

@@ -2,7 +2,8 @@
 // A serial port read by one thread of its own. The reader thread moves every
 // byte the device sends into a queue; callers on other threads take whole
 // replies from that queue, waiting on plat::clock() for at most the read
-// time-out. The reader thread is the only one that reads the port, so no
+// time-out (woken as bytes arrive). The reader thread is the only one that
+// reads the port, so no
 // second thread races it for the bytes, and a received-bytes callback (the
 // place to purge a device that talks faster than it is read) runs on it.
 //
@@ -11,6 +12,7 @@
 // at the same time as close(), which wakes a waiting read.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,8 +35,6 @@ public:
     /// Bytes kept at most: a device that talks while nobody reads loses its
     /// oldest bytes instead of growing the queue without end.
     static constexpr size_t MAX_QUEUED = 65536;
-    /// Step of the wait for a reply, on plat::clock().
-    static constexpr uint32_t WAIT_STEP_MS = 2;
     /// Most bytes the reader thread queues at a time.
     static constexpr size_t CHUNK_BYTES = 256;
     /// Longest single wait of the reader thread, so close() ends it soon.
@@ -96,7 +96,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
 
-    mutable std::mutex m_mutex; ///< guards the fields below
+    mutable std::mutex m_mutex;        ///< guards the fields below
+    std::condition_variable m_changed; ///< bytes queued, a failure, the close
     std::string m_queue;
     bool m_open = false;
     std::string m_failure;

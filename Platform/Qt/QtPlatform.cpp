@@ -9,6 +9,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Dialogs.h"
 #include "Platform/GuiDispatcher.h"
+#include "Platform/Qt/QtAnimationDriver.h"
 #include "Platform/Qt/QtDialogs.h"
 
 namespace plat::qt {
@@ -74,9 +75,13 @@ void installQtPlatform(bool withDialogs) {
         installedDialogs() = std::make_unique<QtDialogs>();
         setDialogs(installedDialogs().get());
     }
-    // Once the application is gone nothing may post into it any more.
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        // The application owns the driver.
+        if (!app->findChild<QtAnimationDriver*>(QString(), Qt::FindDirectChildrenOnly))
+            (new QtAnimationDriver(app))->install();
+        // Once the application is gone nothing may post into it any more.
         QObject::connect(app, &QObject::destroyed, [] { uninstall(); });
+    }
 }
 
 } // namespace plat::qt

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -71,6 +72,24 @@ int64_t FastClock::nowMs() {
 
 void FastClock::sleepMs(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
+}
+
+uint32_t FastClock::waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
+                             const std::function<bool()>& ready) {
+    const int64_t longest = WAIT_REAL_STEP.count() * m_factor;
+    const auto step = static_cast<uint32_t>(std::min<int64_t>(ms, longest));
+    return cv.wait_for(lock, std::chrono::microseconds(int64_t(step) * 1000 / m_factor), ready) ? 0 : step;
+}
+
+void StepClock::sleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint32_t>(ms, 1) * 100));
+}
+
+uint32_t StepClock::waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t,
+                             const std::function<bool()>& ready) {
+    // Stands for no time at all: only the test's advance ends the wait.
+    cv.wait_for(lock, std::chrono::milliseconds(1), ready);
+    return 0;
 }
 
 std::string TempDir::file(const std::string& name) const {

@@ -23,10 +23,46 @@ public:
     int64_t nowMs() override;
     int64_t nowUnixMs() override { return 1700000000000LL + nowMs(); }
     void sleepMs(uint32_t ms) override;
+    /// Blocks as the steady clock does, for the real share of ms, in steps
+    /// of at most WAIT_REAL_STEP.
+    uint32_t waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
+                      const std::function<bool()>& ready) override;
+    static constexpr std::chrono::milliseconds WAIT_REAL_STEP{5};
 
 private:
     int m_factor;
     std::chrono::steady_clock::time_point m_start;
+};
+
+/// Time that moves only when the test moves it (advance): sleeps are short
+/// real pauses, and a wait blocks until its condition holds or the test has
+/// moved the time past its end. Shows what a thread does when no time
+/// passes: nothing that waits for time happens on its own.
+class StepClock : public plat::IClock {
+public:
+    int64_t nowMs() override { return m_ms.load(); }
+    int64_t nowUnixMs() override { return 1700000000000LL + m_ms.load(); }
+    void sleepMs(uint32_t ms) override;
+    uint32_t waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
+                      const std::function<bool()>& ready) override;
+    void advance(int64_t ms) { m_ms += ms; }
+
+private:
+    std::atomic<int64_t> m_ms{5000000};
+};
+
+/// Installs a clock for a scope, then puts back the one installed before
+/// (plat::ScopedClock puts back the steady clock): for a test that changes
+/// the clock of a rig that has its own.
+class NestedClock {
+public:
+    explicit NestedClock(plat::IClock& clock) : m_before(plat::clock()) { plat::setClock(&clock); }
+    ~NestedClock() { plat::setClock(&m_before); }
+    NestedClock(const NestedClock&) = delete;
+    NestedClock& operator=(const NestedClock&) = delete;
+
+private:
+    plat::IClock& m_before;
 };
 
 /// Scratch root of this test process (created by the test main).

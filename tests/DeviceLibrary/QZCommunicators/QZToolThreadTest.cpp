@@ -215,6 +215,65 @@ TEST(QZToolThreadTest, aWirelineMeasurementPastItsTimeIsEndedAndItsDataAskedForO
     EXPECT_EQ(std::count(made.begin(), made.end(), "LastGyroData"), 1);
 }
 
+/// The states in which the tool thread waits between its polls, set up on
+/// a started rig.
+struct WaitCase {
+    const char* name;
+    std::function<void(Rig&)> setUp;
+};
+
+const WaitCase kWaitCases[] = {
+    {"no link", [](Rig&) {}},
+    {"link open", [](Rig& rig) { rig.openUsb(); }},
+    {"measuring",
+     [](Rig& rig) {
+         rig.openUsb();
+         rig.controller->tool().vStartSurvey(true);
+         rig.controller->tool().vStartWirelineMeasurement(600);
+     }},
+};
+
+TEST(QZToolThreadTest, anActionQueuedWhileTheThreadWaits_runsWithoutAnyTimePassing) {
+    // On a clock that moves only when the test moves it, a poll period never
+    // ends: only the queued action can end the wait.
+    for (const WaitCase& c : kWaitCases) {
+        SCOPED_TRACE(c.name);
+        kvtest::StepClock stopped; // outlives the rig's threads
+        Rig rig;
+        c.setUp(rig);
+        kvtest::NestedClock onStoppedTime(stopped);
+        rig.thread().vAddAction(action(rig, "first"));
+        ASSERT_TRUE(rig.until([&] { return rig.ran("first") && rig.thread().iCount() == 0; }));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(20)); // the thread reaches its wait (holds either way)
+        const int64_t before = stopped.nowMs();
+        rig.thread().vAddAction(action(rig, "queued while waiting"));
+        EXPECT_TRUE(rig.until([&] { return rig.ran("queued while waiting"); }));
+        EXPECT_EQ(stopped.nowMs(), before);
+    }
+}
+
+TEST(QZToolThreadTest, aWirelineMeasurementsTimeLimitIsSeenWhileNothingIsQueued) {
+    // The measurement starts while the thread waits; when the time passes
+    // its limit the waiting thread must look, link or no link.
+    for (const WaitCase& c : {kWaitCases[0], kWaitCases[1]}) {
+        SCOPED_TRACE(c.name);
+        kvtest::StepClock stopped; // outlives the rig's threads
+        Rig rig;
+        c.setUp(rig);
+        kvtest::NestedClock onStoppedTime(stopped);
+        TQZTool& tool = rig.controller->tool();
+        tool.vStartSurvey(true);
+        tool.vStartWirelineMeasurement(2);
+        // Time moves on until the thread has looked, wherever its wait ends.
+        EXPECT_TRUE(rig.until([&] {
+            stopped.advance(100);
+            return rig.ran("LastGyroData");
+        }));
+        EXPECT_TRUE(tool.bIsSurveyIdle());
+    }
+}
+
 TEST(QZToolThreadTest, queueingOperationsMakeTheirActionsForTheCurrentLink) {
     struct Case {
         const char* name;

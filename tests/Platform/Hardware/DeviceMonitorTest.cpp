@@ -11,6 +11,8 @@
 
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Hardware/DeviceMonitor.h"
+#include "Platform/Hardware/PortNames.h"
+#include "Platform/Hardware/SerialPortList.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -90,6 +92,52 @@ TEST(DeviceMonitorTest, stopped_reportsNothingMore_evenWhatWasAlreadyOnItsWay) {
     monitor.stop();
     plat::GuiDispatcher::instance().serve();
     EXPECT_TRUE(events.seen.empty());
+}
+
+TEST(DeviceMonitorTest, withAChangeHint_theListIsReadOnlyAfterTheHintChanged) {
+    PortList ports({"COM1"});
+    Events events;
+    std::mutex mutex;
+    std::string hint = "one port";
+    int hintsTaken = 0;
+    const auto takeHint = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++hintsTaken;
+        return hint;
+    };
+    plat::DeviceMonitor monitor(
+        plat::DeviceMonitor::Mode::Polling, [&] { return ports.get(); }, 5, takeHint);
+    monitor.setHandlers([&](const std::string& n) { events.arrival(n); },
+                        [&](const std::string& n) { events.removal(n); });
+    monitor.start();
+    ASSERT_EQ(ports.reads(), 1) << "the ports present at the start";
+    ASSERT_TRUE(kvtest::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return hintsTaken >= 5;
+    }));
+    EXPECT_EQ(ports.reads(), 1) << "the hint did not change: the list is not read";
+
+    ports.set({"COM1", "COM2"});
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hint = "two ports";
+    }
+    ASSERT_TRUE(kvtest::serveUntil([&] { return events.seen.size() == 1; }));
+    EXPECT_EQ(events.seen, std::vector<std::string>{"+COM2"});
+    EXPECT_EQ(ports.reads(), 2);
+}
+
+TEST(DeviceMonitorTest, theSystemPortsHint_changesWithAMappedDeviceNode) {
+    kvtest::TempDir dir;
+    const std::string node = dir.file("tty-mapped");
+    plat::PortNames::instance().setMapping(97, node);
+    const std::string missing = plat::serialPortsSignature();
+    EXPECT_EQ(plat::serialPortsSignature(), missing) << "nothing changed";
+    kvtest::writeAll(node, "");
+    const std::string present = plat::serialPortsSignature();
+    EXPECT_NE(present, missing);
+    plat::PortNames::instance().removeMapping(97);
+    EXPECT_NE(plat::serialPortsSignature(), present);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QVariantAnimation>
 #include <atomic>
 #include <thread>
 
 #include "Platform/GuiDispatcher.h"
+#include "Platform/Qt/QtAnimationDriver.h"
 #include "Platform/Thread.h"
 #include "support/TestSupport.h"
 
@@ -48,6 +50,28 @@ TEST(QtPlatform, exceptionInHandOverReachesTheWorker) {
     kvtest::serveUntilDoneOrAbort(done); // never leave the worker waiting for us
     worker.join();
     EXPECT_TRUE(caught);
+}
+
+// Qt's animations (a busy bar's chunk) advance at the platform's coarse
+// frame rate, and still end on time.
+TEST(QtPlatform, animationsAdvanceAtTheCoarseFrameRateAndEnd) {
+    constexpr int kDurationMs = 3 * plat::qt::QtAnimationDriver::FRAME_MS;
+    QVariantAnimation animation;
+    animation.setStartValue(0);
+    animation.setEndValue(100);
+    animation.setDuration(kDurationMs);
+    int frames = 0;
+    QObject::connect(&animation, &QVariantAnimation::valueChanged, [&] { ++frames; });
+    animation.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (animation.state() == QAbstractAnimation::Running && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(animation.currentValue().toInt(), 100);
+    // The display rate would give about 18 frames; the timer of the coarse
+    // rate cannot fire more often than a frame's length (5 % early at most).
+    EXPECT_LE(frames, kDurationMs / (plat::qt::QtAnimationDriver::FRAME_MS * 95 / 100) + 2);
 }
 
 } // namespace
