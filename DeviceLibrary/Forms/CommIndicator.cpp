@@ -76,7 +76,24 @@ void TCommIndicator::vStartTimer() {
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(INTERVAL_MS);
     QObject::connect(m_timer.get(), &QTimer::timeout, this, [this] { vUpdateLamps(); });
-    m_timer->start();
+    if (!m_lampGrid || m_lampGrid->isVisible())
+        m_timer->start();
+}
+
+void TCommIndicator::vFollowVisibility(bool visible) {
+    {
+        TMXLock lock(m_mutex);
+        if (!m_timer || m_failed)
+            return;
+        if (!visible) {
+            m_timer->stop();
+            return;
+        }
+        if (m_timer->isActive())
+            return;
+        m_timer->start();
+    }
+    vUpdateLamps();
 }
 
 void TCommIndicator::vAttach(QWidget* control) {
@@ -118,11 +135,19 @@ void TCommIndicator::vAttach(QWidget* control) {
     m_lampGrid = grid;
     grid->installEventFilter(this);
     vPlaceLamps();
+    // Lamps nobody can see need no repainting: the timer runs while they
+    // show (an idle program would otherwise wake 28 times a second).
+    if (m_timer && !grid->isVisible())
+        m_timer->stop();
 }
 
 bool TCommIndicator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_lampGrid && event->type() == QEvent::Resize)
-        vPlaceLamps();
+    if (watched == m_lampGrid) {
+        if (event->type() == QEvent::Resize)
+            vPlaceLamps();
+        else if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            vFollowVisibility(event->type() == QEvent::Show);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -154,6 +179,7 @@ void TCommIndicator::vUpdateLamps() {
         // A lamp that cannot be painted stays as it is; the timer stops for
         // good rather than failing 28 times a second.
         TMXLock lock(m_mutex);
+        m_failed = true;
         if (m_timer)
             m_timer->stop();
     }

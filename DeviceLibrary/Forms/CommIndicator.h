@@ -3,7 +3,8 @@
 // with every send, the read lamp shows a pending read (light yellow, with the
 // seconds left in its label) and flashes green or red with each completed or
 // failed read. A 35 ms timer repaints them from the link's statistics, which
-// the tool thread updates under their own mutex. GUI thread only.
+// the tool thread updates under their own mutex; it runs while the lamps can
+// be seen (their window shown). GUI thread only.
 
 #include <QPointer>
 #include <QWidget>
@@ -46,7 +47,8 @@ public:
     /// Builds the lamps in control (replacing lamps built earlier; the label
     /// is made once and kept) and starts the timer.
     void vAttach(QWidget* control);
-    /// A running timer of 35 ms, unless there is one.
+    /// A timer of 35 ms, unless there is one; it runs while the lamps can be
+    /// seen.
     void vStartTimer();
     /// One tick: both lamps from the statistics. An exception stops the
     /// timer for good; the lamps keep their last colours.
@@ -61,6 +63,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Starts the timer (repainting at once) when the lamps show, stops it
+    /// when they are hidden; a timer stopped by a failure stays stopped.
+    void vFollowVisibility(bool visible);
     void vUpdateReadLamp();
     void vUpdateActivityLamp();
     /// Two columns when the lamps' grid is wider than tall, else two rows.
@@ -68,6 +73,7 @@ private:
 
     TMutex m_mutex; ///< guards the timer and the lamp pointers
     std::unique_ptr<QTimer> m_timer;
+    bool m_failed = false; ///< a lamp update failed: the timer stays stopped
     TConnectionState* m_pState;
     QPointer<TLampShape> m_readLamp;
     QPointer<TLampShape> m_activityLamp;

@@ -161,6 +161,35 @@ TEST_F(ConnectionPanelTest, lampsAfterAReadAnd350msLater) {
     EXPECT_EQ(lamps->readLamp()->colour(), P::RED);
 }
 
+TEST_F(ConnectionPanelTest, lampsTimerRunsOnlyWhileTheLampsShow_andRepaintsThemWhenTheyShowAgain) {
+    TCommIndicator* lamps = panel->indicator();
+    ASSERT_NE(lamps->timer(), nullptr);
+    EXPECT_TRUE(lamps->timer()->isActive());
+    window.hide();
+    pump(20);
+    EXPECT_FALSE(lamps->timer()->isActive()) << "no repainting of hidden lamps";
+
+    TConnectionState& state = *active.pGetState();
+    state.vSetDeadline(clock.tickMs32() + 20000);
+    window.show();
+    pump(20);
+    EXPECT_TRUE(lamps->timer()->isActive());
+    EXPECT_EQ(lamps->readLamp()->colour(), P::LIGHT_YELLOW) << "repainted as they show";
+
+    // A display built in a hidden window waits for it to show.
+    QWidget hidden;
+    TConnectionPresenter second(active, tool);
+    auto display = std::make_unique<TConnectionPanel>(&hidden);
+    TConnectionPanel* secondPanel = display.get();
+    second.vCreateDisplay(std::move(display));
+    pump(20);
+    ASSERT_NE(secondPanel->indicator()->timer(), nullptr);
+    EXPECT_FALSE(secondPanel->indicator()->timer()->isActive());
+    hidden.show();
+    pump(20);
+    EXPECT_TRUE(secondPanel->indicator()->timer()->isActive());
+}
+
 TEST_F(ConnectionPanelTest, lampsSideBySideWhenWideAndStackedWhenTall) {
     TCommIndicator* lamps = panel->indicator();
     const auto relation = [&] {
