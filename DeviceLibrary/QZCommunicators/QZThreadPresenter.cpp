@@ -12,6 +12,7 @@
 #include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
+#include "Platform/GuiDispatcher.h"
 #include "Platform/Hardware/PortNames.h"
 #include "Platform/IniFile.h"
 #include "Platform/Text.h"
@@ -25,11 +26,28 @@ constexpr const char* PORT_KEY = "Port";
 
 TQZThreadPresenter::TQZThreadPresenter(IGyroToolPresenter& controller, TToolThreadParts parts)
     : TQZToolThread(controller, parts), m_pollTimer(std::move(parts.pollTimer)) {
-    if (m_pollTimer) {
-        m_pollTimer->setInterval(POLL_INTERVAL_MS);
-        m_pollTimer->setHandler([this] { vOnTimer(); });
-        m_pollTimer->setEnabled(true);
-    }
+    if (!m_pollTimer)
+        return;
+    m_pollTimer->setInterval(POLL_INTERVAL_MS);
+    m_pollTimer->setHandler([this] { vOnTimer(); });
+    m_pollGate = std::make_shared<TPollGate>(TPollGate{this});
+    m_tool.vSetSurveyStateListener([gate = std::weak_ptr<TPollGate>(m_pollGate)] {
+        // On the thread that changed the state; the timer is the GUI's.
+        const auto follow = [gate] {
+            if (const std::shared_ptr<TPollGate> open = gate.lock())
+                open->presenter->vFollowSurveyState();
+        };
+        if (plat::GuiDispatcher::instance().isGuiThread())
+            follow();
+        else
+            plat::GuiDispatcher::instance().post(follow);
+    });
+    vFollowSurveyState();
+}
+
+void TQZThreadPresenter::vFollowSurveyState() {
+    if (m_pollTimer)
+        m_pollTimer->setEnabled(m_tool.bIsSurveyIdle());
 }
 
 TQZThreadPresenter::~TQZThreadPresenter() {
@@ -42,6 +60,8 @@ TQZThreadPresenter::~TQZThreadPresenter() {
 void TQZThreadPresenter::vStopGuiEvents() {
     TThread::Synchronize([this] {
         if (m_pollTimer) {
+            m_tool.vSetSurveyStateListener(nullptr);
+            m_pollGate.reset();
             m_pollTimer->setEnabled(false);
             m_pollTimer->setHandler(nullptr);
             m_pollTimer.reset();

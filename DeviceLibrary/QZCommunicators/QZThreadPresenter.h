@@ -21,7 +21,9 @@ class TQZThreadPresenter : public TQZToolThread {
 public:
     static constexpr int POLL_INTERVAL_MS = 100;
 
-    /// Takes the poll timer of the parts and starts it (GUI thread).
+    /// Takes the poll timer of the parts (GUI thread). The poll has work
+    /// only while a survey is idle, so the timer runs just then: it follows
+    /// the tool's survey state.
     TQZThreadPresenter(IGyroToolPresenter& controller, TToolThreadParts parts);
     /// Stops the poll and the device events on the GUI thread; the owner
     /// has joined the thread first.
@@ -55,6 +57,15 @@ public:
 
 private:
     void vOnTimerTick();
+    /// Runs the poll timer while a survey is idle, stops it otherwise (GUI
+    /// thread).
+    void vFollowSurveyState();
 
+    /// What the tool's survey-state listener reaches: cleared on the GUI
+    /// thread when the poll stops, so a change told afterwards does nothing.
+    struct TPollGate {
+        TQZThreadPresenter* presenter;
+    };
     std::unique_ptr<plat::ITimer> m_pollTimer;
+    std::shared_ptr<TPollGate> m_pollGate;
 };

@@ -24,16 +24,16 @@ TQZState::TQZState() {
 }
 
 void TQZState::vReset() {
-    TMXLock lock(m_stateMutex);
-    m_surveyState = ssNoSurvey;
-    m_surveyKind = skNone;
-    m_measurementKind = mkNone;
-    m_busy = false;
-    m_stopSent = false;
-    m_surveyStart = -1;
-    m_measurementStart = -1;
-    m_measurementSeconds = -1;
-    m_measurementNumber = -1;
+    vChangeSurveyState(ssNoSurvey, [this] {
+        m_surveyKind = skNone;
+        m_measurementKind = mkNone;
+        m_busy = false;
+        m_stopSent = false;
+        m_surveyStart = -1;
+        m_measurementStart = -1;
+        m_measurementSeconds = -1;
+        m_measurementNumber = -1;
+    });
 }
 
 void TQZState::vStartSurvey(bool wireline) {
@@ -90,13 +90,29 @@ void TQZState::vClearActivity() {
 }
 
 void TQZState::vSetSurveyStateAndKind(TQZSurveyState state, TQZSurveyKind kind) {
-    TMXLock lock(m_stateMutex);
-    m_surveyState = state;
-    m_surveyKind = kind;
+    vChangeSurveyState(state, [&] { m_surveyKind = kind; });
 }
 
 void TQZState::vSetSurveyState(TQZSurveyState state) {
-    locked(m_stateMutex, [&] { m_surveyState = state; });
+    vChangeSurveyState(state);
+}
+
+void TQZState::vChangeSurveyState(TQZSurveyState state, const std::function<void()>& alsoUnderLock) {
+    std::function<void()> tell;
+    {
+        TMXLock lock(m_stateMutex);
+        if (m_surveyState != state)
+            tell = m_surveyStateListener;
+        m_surveyState = state;
+        if (alsoUnderLock)
+            alsoUnderLock();
+    }
+    if (tell)
+        tell();
+}
+
+void TQZState::vSetSurveyStateListener(std::function<void()> listener) {
+    locked(m_stateMutex, [&] { m_surveyStateListener = std::move(listener); });
 }
 
 void TQZState::vSetSurveyKind(TQZSurveyKind kind) {

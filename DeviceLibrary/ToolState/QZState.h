@@ -5,6 +5,7 @@
 // guarded by the state mutex; any thread may call any operation.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "DeviceLibrary/ToolState/QZWaitingState.h"
@@ -65,6 +66,12 @@ public:
     bool bIsMemoryMeasurement() const;
     bool bIsWirelineMeasurement() const;
 
+    /// Told after every change of the survey state, on the thread that made
+    /// the change and outside the state's lock. One listener at a time; an
+    /// empty one removes it. The listener may outlive whoever set it, so it
+    /// should hold nothing that can go away.
+    void vSetSurveyStateListener(std::function<void()> listener);
+
     TQZSurveyState GetSurveyState() const;
     TQZSurveyKind GetSurveyKind() const;
     TQZMeasurementKind GetMeasurementKind() const;
@@ -74,7 +81,12 @@ public:
     int64_t iGetSurveyStart() const;
 
 private:
+    /// Sets the survey state (and, under the same lock, whatever also
+    /// changes), then tells the listener when the state changed.
+    void vChangeSurveyState(TQZSurveyState state, const std::function<void()>& alsoUnderLock = {});
+
     mutable TMutex m_stateMutex;
+    std::function<void()> m_surveyStateListener;
     TQZSurveyState m_surveyState = ssNoSurvey;
     TQZSurveyKind m_surveyKind = skNone;
     TQZMeasurementKind m_measurementKind = mkNone;

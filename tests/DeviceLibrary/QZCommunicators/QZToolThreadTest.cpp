@@ -25,6 +25,7 @@
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/IniFile.h"
+#include "Platform/GuiDispatcher.h"
 #include "Platform/Paths.h"
 #include "Platform/Session/ScreenSaverIdleTimer.h"
 #include "Platform/SessionIdleTimer.h"
@@ -474,7 +475,7 @@ TEST(QZToolThreadTest, pollTicks) {
             timers.TickCount = c.tickCount;
         }
         const size_t before = rig.factory->made().size();
-        EXPECT_TRUE(rig.timer->enabled());
+        EXPECT_EQ(rig.timer->enabled(), c.surveyIdle) << "the poll runs only while a survey is idle";
         EXPECT_EQ(rig.timer->interval(), 100);
         rig.timer->tick();
         const auto made = rig.factory->made();
@@ -482,6 +483,33 @@ TEST(QZToolThreadTest, pollTicks) {
         TMXLock lock(timers.GetMutex());
         EXPECT_EQ(timers.TickCount, c.ticksAfter);
     }
+}
+
+// The poll has work only while a survey is idle, so an idle program does not
+// wake ten times a second for it: its timer follows the survey state, also
+// when the tool thread changes it, and stops for good with the thread's GUI
+// events.
+TEST(QZToolThreadTest, thePollTimerRunsWhileASurveyIsIdle) {
+    Rig rig;
+    TQZTool& tool = rig.controller->tool();
+    EXPECT_FALSE(rig.timer->enabled()) << "no survey";
+    tool.vStartSurvey(true);
+    EXPECT_TRUE(rig.timer->enabled());
+    tool.vStartWirelineMeasurement(60);
+    EXPECT_FALSE(rig.timer->enabled()) << "measuring";
+
+    // Changed on another thread: told to the GUI thread, which the test is.
+    std::thread([&] { tool.vStopMeasurement(); }).join();
+    EXPECT_TRUE(rig.until([&] { return rig.timer->enabled(); }));
+    std::thread([&] { tool.vStopSurvey(); }).join();
+    EXPECT_TRUE(rig.until([&] { return !rig.timer->enabled(); }));
+
+    // After the stop the timer is gone: a change then reaches nothing (the
+    // sanitizer builds would see a freed timer touched).
+    rig.thread().vStopGuiEvents();
+    tool.vStartSurvey(true);
+    std::thread([&] { tool.vStopSurvey(); }).join();
+    plat::GuiDispatcher::instance().serve();
 }
 
 // A memory-survey measurement is timed by the program: the poll finishes it
