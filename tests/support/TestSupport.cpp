@@ -61,17 +61,47 @@ TempDir::~TempDir() {
 
 FastClock::FastClock(int factor) : m_factor(factor), m_start(std::chrono::steady_clock::now()) {}
 
-int64_t FastClock::nowMs() {
+int64_t FastClock::nowLocked() const {
     using namespace std::chrono;
+    if (m_holds > 0)
+        return m_startMs;
     const auto real = duration_cast<microseconds>(steady_clock::now() - m_start).count();
-    return 1000000 + real * m_factor / 1000;
+    return m_startMs + real * m_factor / 1000;
+}
+
+int64_t FastClock::nowMs() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return nowLocked();
 }
 
 void FastClock::sleepMs(uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held = m_holds > 0;
+    }
+    if (held)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
 }
 
-std::string TempDir::file(const std::string& name) const { return m_path + "/" + name; }
+void FastClock::hold() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_startMs = nowLocked();
+    ++m_holds;
+}
+
+void FastClock::release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    m_start = std::chrono::steady_clock::now();
+}
+
+std::string TempDir::file(const std::string& name) const {
+    return m_path + "/" + name;
+}
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

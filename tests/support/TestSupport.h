@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,17 +17,40 @@ namespace kvtest {
 
 /// Real time sped up by a factor: waits and deadlines on plat::clock() shrink
 /// by it, for tests that talk to a simulator thread in real time (a
-/// pseudo-terminal) without waiting whole time-outs.
+/// pseudo-terminal) without waiting whole time-outs. Held, it stands still:
+/// no wait on it can run out, however slowly a loaded machine runs the
+/// threads, until every hold is released (sleeps only yield meanwhile).
+/// Thread-safe.
 class FastClock : public plat::IClock {
 public:
     explicit FastClock(int factor);
     int64_t nowMs() override;
     int64_t nowUnixMs() override { return 1700000000000LL + nowMs(); }
     void sleepMs(uint32_t ms) override;
+    void hold();
+    /// Ends one hold; after the last, time goes on from where it stood.
+    void release();
 
 private:
-    int m_factor;
-    std::chrono::steady_clock::time_point m_start;
+    int64_t nowLocked() const;
+
+    const int m_factor;
+    mutable std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_start; ///< when the clock last showed m_startMs
+    int64_t m_startMs = 1000000;
+    int m_holds = 0;
+};
+
+/// Holds a fast clock for its scope.
+class HeldClock {
+public:
+    explicit HeldClock(FastClock& clock) : m_clock(clock) { m_clock.hold(); }
+    ~HeldClock() { m_clock.release(); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+
+private:
+    FastClock& m_clock;
 };
 
 /// Scratch root of this test process (created by the test main).
@@ -54,6 +78,8 @@ void isolateEnvironment();
 /// The bound of every wait of the tests. Generous, for a loaded build
 /// machine: a wait returns as soon as its condition holds.
 inline constexpr std::chrono::milliseconds WAIT_LIMIT{30000};
+/// The same in milliseconds, for the waits of the simulators and sockets.
+inline constexpr int WAIT_LIMIT_MS = static_cast<int>(WAIT_LIMIT.count());
 
 /// Polls the condition (real time, every millisecond) until it holds; false
 /// when the limit passed first.
