@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,7 @@ struct Rig : toolthreadtest::RigCore {
         : RigCore(o.speedUp), options(o), tool(o.tool), windows(std::make_shared<kvtest::HeadlessWindows>()) {
         plat::setDialogs(&dialogs);
         dialogs.setDefaultAnswer(plat::IDYES);
+        vStampUpdatesOnceDepthLogged();
         auto connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api);
         switch (o.transport) {
         case Transport::Usb:
@@ -168,6 +170,10 @@ struct Rig : toolthreadtest::RigCore {
 
     /// The controller goes before the host, the modems and the dialogs it uses.
     ~Rig() {
+        {
+            std::lock_guard<std::mutex> lock(m_stampMutex);
+            m_stopping = true;
+        }
         vStop();
         if (host)
             host->stop();
@@ -294,6 +300,48 @@ struct Rig : toolthreadtest::RigCore {
     }
     std::string surveyFile() { return settings().OptionSettings->sGetSurveyFilePath(); }
 
+    /// The tool stamps a continuous update with its clock, and the program
+    /// looks the update's depth up in the time/depth log by that second. On
+    /// the sped-up clock a loaded machine can run the depth collector too
+    /// late for a whole second. So while the tracker tracks, the tool
+    /// answers once the log holds the second now and the one before (the
+    /// tool's clock follows the computer's), the clock held from that look
+    /// until the update is stamped.
+    void vStampUpdatesOnceDepthLogged() {
+        tool.registerCommand(1, 'g', [this, answer = tool.commandHandler(1, 'g')](kvsim::ToolSim& t) {
+            for (int look = 0; look < 100; ++look) {
+                kvtest::waitUntil([this] { return depthLogNow() != DepthLog::Missing; });
+                kvtest::HeldClock held(fast);
+                if (depthLogNow() != DepthLog::Missing) {
+                    answer(t);
+                    return;
+                }
+            }
+            answer(t);
+        });
+    }
+    enum class DepthLog { NotTracking, Missing, Logged };
+    /// Whether the time/depth log holds the second now and the one before
+    /// (any thread).
+    DepthLog depthLogNow() {
+        std::lock_guard<std::mutex> lock(m_stampMutex);
+        if (m_stopping || !controller)
+            return DepthLog::NotTracking;
+        TDepthTracker& tracker = controller->depthTracker();
+        if (!tracker.bIsTracking() || !tracker.bIsEncoderConnected())
+            return DepthLog::NotTracking;
+        const auto logged = [this](int64_t second) {
+            try {
+                data().dGetDepthAtTime(static_cast<int32_t>(second));
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        const int64_t now = plat::clock().nowUnix();
+        return logged(now - 1) && logged(now) ? DepthLog::Logged : DepthLog::Missing;
+    }
+
     RigOptions options;
     kvtest::OperatorDialogs dialogs;
     kvsim::ToolSim tool;
@@ -301,6 +349,10 @@ struct Rig : toolthreadtest::RigCore {
     std::unique_ptr<kvsim::PtyHost> host;
     std::shared_ptr<kvtest::HeadlessWindows> windows;
     TestFactory* factory = nullptr; ///< owned by the tool thread; null with programActions
+
+private:
+    std::mutex m_stampMutex; ///< orders the tool's look at the depth log before the rig's end
+    bool m_stopping = false;
 };
 
 } // namespace surveytest
