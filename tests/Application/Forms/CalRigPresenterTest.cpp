@@ -133,7 +133,7 @@ TEST_F(CalRigPresenterTest, disconnecting_closesTheLink_andDisablesTheUpdateActi
     EXPECT_EQ(status.text(), "Not Connected");
     EXPECT_EQ(connectAction.text(), "Connect");
     EXPECT_FALSE(updateAction.isEnabled());
-    EXPECT_TRUE(sim.waitForNoConnection(2000));
+    EXPECT_TRUE(sim.waitForNoConnection(kvtest::WAIT_LIMIT_MS));
 
     // A disabled action does nothing.
     const size_t before = sim.requestCount();

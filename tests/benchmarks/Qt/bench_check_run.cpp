@@ -184,11 +184,6 @@ void BM_WholeRunWithoutWaits(benchmark::State& state) {
         std::optional<ShotClock> virtualTime;
         auto bench = std::make_unique<kvtest::CheckRunBench>(true); // on its own fast clock
         virtualTime.emplace(bench->shotsInFlight);
-        // The simulated rig answers at once; a read time-out (real time) it
-        // cannot reach however loaded the machine is.
-        TCalRigTimings timings = bench->rigClient.timings();
-        timings.readTimeoutMs = 60000;
-        bench->rigClient.vSetTimings(timings);
         for (int d = 0; d < kDirections; ++d)
             bench->addDirection(directionName(d), d * 9.0, 45, 45, kShots);
         bool ended = false;
