@@ -86,6 +86,11 @@ void FastClock::sleepMs(uint32_t ms) {
         std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
 }
 
+bool FastClock::held() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_holds > 0;
+}
+
 void FastClock::hold() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_startMs = nowLocked();

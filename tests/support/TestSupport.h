@@ -30,6 +30,7 @@ public:
     void hold();
     /// Ends one hold; after the last, time goes on from where it stood.
     void release();
+    bool held() const;
 
 private:
     int64_t nowLocked() const;

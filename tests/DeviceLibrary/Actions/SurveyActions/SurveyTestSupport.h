@@ -306,11 +306,15 @@ struct Rig : toolthreadtest::RigCore {
     /// late for a whole second. So while the tracker tracks, the tool
     /// answers once the log holds the second now and the one before (the
     /// tool's clock follows the computer's), the clock held from that look
-    /// until the update is stamped.
+    /// until the update is stamped. A clock the test holds stands still:
+    /// nothing more can be logged, the tool answers at once.
     void vStampUpdatesOnceDepthLogged() {
         tool.registerCommand(1, 'g', [this, answer = tool.commandHandler(1, 'g')](kvsim::ToolSim& t) {
-            for (int look = 0; look < 100; ++look) {
-                kvtest::waitUntil([this] { return depthLogNow() != DepthLog::Missing; });
+            using namespace std::chrono;
+            const auto deadline = steady_clock::now() + kvtest::WAIT_LIMIT;
+            while (!fast.held() && steady_clock::now() < deadline) {
+                kvtest::waitUntil([this] { return fast.held() || depthLogNow() != DepthLog::Missing; },
+                                  duration_cast<milliseconds>(deadline - steady_clock::now()));
                 kvtest::HeldClock held(fast);
                 if (depthLogNow() != DepthLog::Missing) {
                     answer(t);
