@@ -300,23 +300,27 @@ struct Rig : toolthreadtest::RigCore {
     }
     std::string surveyFile() { return settings().OptionSettings->sGetSurveyFilePath(); }
 
-    /// The tool stamps a continuous update with its clock, and the program
-    /// looks the update's depth up in the time/depth log by that second. On
-    /// the sped-up clock a loaded machine can run the depth collector too
-    /// late for a whole second. So while the tracker tracks, the tool
-    /// answers once the log holds the second now and the one before (the
-    /// tool's clock follows the computer's), the clock held from that look
-    /// until the update is stamped. A clock the test holds stands still:
-    /// nothing more can be logged, the tool answers at once.
+    /// The tool stamps a continuous update with its own clock, and the
+    /// program looks the update's depth up in the time/depth log by that
+    /// second. On the sped-up clock a loaded machine stretches what takes
+    /// milliseconds into seconds: the depth collector may run too late for a
+    /// second, and the tool's clock, set at the survey start, lags the
+    /// computer's by the time setting it took (a stamp from before tracking
+    /// started). So while the tracker tracks, the tool answers once the log
+    /// holds the second it stamps (a second still to come cannot be there
+    /// yet), the clock held from that look until the stamp. A clock the
+    /// test holds stands still: nothing more can be logged, the tool answers
+    /// at once.
     void vStampUpdatesOnceDepthLogged() {
         tool.registerCommand(1, 'g', [this, answer = tool.commandHandler(1, 'g')](kvsim::ToolSim& t) {
             using namespace std::chrono;
+            const auto stampReady = [this, &t] { return !depthMissingAt(t.toolClock()); };
             const auto deadline = steady_clock::now() + kvtest::WAIT_LIMIT;
             while (!fast.held() && steady_clock::now() < deadline) {
-                kvtest::waitUntil([this] { return fast.held() || depthLogNow() != DepthLog::Missing; },
+                kvtest::waitUntil([&] { return fast.held() || stampReady(); },
                                   duration_cast<milliseconds>(deadline - steady_clock::now()));
                 kvtest::HeldClock held(fast);
-                if (depthLogNow() != DepthLog::Missing) {
+                if (stampReady()) {
                     answer(t);
                     return;
                 }
@@ -324,26 +328,21 @@ struct Rig : toolthreadtest::RigCore {
             answer(t);
         });
     }
-    enum class DepthLog { NotTracking, Missing, Logged };
-    /// Whether the time/depth log holds the second now and the one before
-    /// (any thread).
-    DepthLog depthLogNow() {
+    /// True while the tracker tracks and the time/depth log lacks that past
+    /// or present second (any thread).
+    bool depthMissingAt(int64_t second) {
         std::lock_guard<std::mutex> lock(m_stampMutex);
-        if (m_stopping || !controller)
-            return DepthLog::NotTracking;
+        if (m_stopping || !controller || second > plat::clock().nowUnix())
+            return false;
         TDepthTracker& tracker = controller->depthTracker();
         if (!tracker.bIsTracking() || !tracker.bIsEncoderConnected())
-            return DepthLog::NotTracking;
-        const auto logged = [this](int64_t second) {
-            try {
-                data().dGetDepthAtTime(static_cast<int32_t>(second));
-                return true;
-            } catch (const std::exception&) {
-                return false;
-            }
-        };
-        const int64_t now = plat::clock().nowUnix();
-        return logged(now - 1) && logged(now) ? DepthLog::Logged : DepthLog::Missing;
+            return false;
+        try {
+            data().dGetDepthAtTime(static_cast<int32_t>(second));
+            return false;
+        } catch (const std::exception&) {
+            return true;
+        }
     }
 
     RigOptions options;
