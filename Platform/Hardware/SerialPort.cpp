@@ -43,11 +43,19 @@ int64_t steadyMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+/// Ends our exclusive hold, then closes. The tty keeps its exclusive mark
+/// while anyone else still holds it open, and every later open (ours too)
+/// would be refused as busy for a user without administrator rights.
+int releaseAndClose(int fd) {
+    ::ioctl(fd, TIOCNXCL);
+    return ::close(fd);
+}
+
 } // namespace
 
 SerialPort::~SerialPort() {
     if (m_fd >= 0)
-        ::close(m_fd);
+        releaseAndClose(m_fd);
 }
 
 void SerialPort::fail(const std::string& what, int err) {
@@ -81,7 +89,7 @@ void SerialPort::open() {
     try {
         applyLineSettings();
     } catch (...) {
-        ::close(m_fd);
+        releaseAndClose(m_fd);
         m_fd = -1;
         m_path.clear();
         throw;
@@ -113,7 +121,7 @@ void SerialPort::close() {
     int fd = m_fd;
     m_fd = -1;
     m_path.clear();
-    if (::close(fd) != 0 && errno != EINTR)
+    if (releaseAndClose(fd) != 0 && errno != EINTR)
         fail("Unable to close serial port", errno);
 }
 

@@ -218,7 +218,9 @@ TEST(CheckCommandsTest, manualControl_onlyWhileTheRigIsConnected_andToThatRig) {
     Closer<TManualCalRig> closer;
     commands.ManualCalRigButtonClick();
     EXPECT_TRUE(closer.found);
-    // The window's own client went to the simulated rig on its free port.
+    // The window's own client went to the simulated rig on its free port
+    // (a connect returns before the rig's accept has counted it).
+    EXPECT_TRUE(bench.rigSim->waitForConnections(2, kvtest::WAIT_LIMIT_MS));
     EXPECT_EQ(bench.rigSim->connectionsAccepted(), 2);
 }
 

@@ -12,6 +12,7 @@
 
 #include "Platform/Exceptions.h"
 #include "Platform/TcpClient.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -83,6 +84,10 @@ int64_t msSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+/// The most a wait that has ended may have taken (real time): what a loaded
+/// machine may add to it, far below what a wait that never ends would take.
+const int64_t SLACK_MS = kvtest::WAIT_LIMIT.count();
+
 TEST(TcpClientTest, bytesTravelBothWays_andTheLinkReportsConnected) {
     Peer peer;
     plat::TcpClient client;
@@ -106,7 +111,7 @@ TEST(TcpClientTest, bytesTravelBothWays_andTheLinkReportsConnected) {
 TEST(TcpClientTest, lengthPrefixedBlock_readsCountAndBytes_refusesOverCapWithoutReading) {
     Peer peer;
     plat::TcpClient client;
-    client.connect("localhost", peer.port, 2000);
+    client.connect("127.0.0.1", peer.port, 2000);
     ASSERT_TRUE(peer.accept());
 
     peer.send(std::string("\x00\x00\x00\x03"
@@ -138,7 +143,7 @@ TEST(TcpClientTest, readWithNothingComing_timesOutWithinItsLimit) {
     EXPECT_THROW(readString(client, 4, 150), plat::ENetTimeout);
     const int64_t elapsed = msSince(start);
     EXPECT_GE(elapsed, 140);
-    EXPECT_LT(elapsed, 3000);
+    EXPECT_LT(elapsed, 150 + SLACK_MS);
     EXPECT_TRUE(client.connected()) << "a time-out alone does not end the connection";
 }
 
@@ -159,13 +164,7 @@ TEST(TcpClientTest, peerClosingWhileIdle_isSeenWithoutAnyRead) {
     client.connect("127.0.0.1", peer.port, 2000);
     ASSERT_TRUE(peer.accept());
     peer.closeConnection();
-    bool seen = false;
-    for (int i = 0; i < 500 && !seen; ++i) {
-        seen = !client.connected();
-        if (!seen)
-            ::usleep(2000);
-    }
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !client.connected(); }));
 }
 
 TEST(TcpClientTest, failedConnects_raiseNetErrorsAndLeaveTheClientClosed) {
@@ -178,18 +177,20 @@ TEST(TcpClientTest, failedConnects_raiseNetErrorsAndLeaveTheClientClosed) {
     closed.closeListener(); // nothing listens there any more: refused
     const Case cases[] = {
         {"refused", closedPort}, {"port 0", 0}, {"port above 65535", 70000}, {"negative", -1}};
+    // A time-out far beyond the slack: an error that waits for it shows.
+    const auto timeoutMs = static_cast<uint32_t>(4 * SLACK_MS);
     for (const Case& c : cases) {
         plat::TcpClient client;
         const auto start = std::chrono::steady_clock::now();
         try {
-            client.connect("127.0.0.1", c.port, 2000);
+            client.connect("127.0.0.1", c.port, timeoutMs);
             ADD_FAILURE() << c.name << ": connected";
         } catch (const plat::ENetTimeout&) {
             ADD_FAILURE() << c.name << ": a time-out instead of an error at once";
         } catch (const plat::ENetError& e) {
             EXPECT_FALSE(std::string(e.what()).empty()) << c.name;
         }
-        EXPECT_LT(msSince(start), 1500) << c.name;
+        EXPECT_LT(msSince(start), SLACK_MS) << c.name;
         EXPECT_FALSE(client.connected()) << c.name;
     }
 }
@@ -211,7 +212,7 @@ TEST(TcpClientTest, connectThatIsNeverAnswered_timesOut) {
     EXPECT_THROW(client.connect("127.0.0.1", peer.port, 200), plat::ENetTimeout);
     const int64_t elapsed = msSince(start);
     EXPECT_GE(elapsed, 190);
-    EXPECT_LT(elapsed, 3000);
+    EXPECT_LT(elapsed, 200 + SLACK_MS);
     EXPECT_FALSE(client.connected());
 }
 

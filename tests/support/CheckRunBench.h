@@ -118,8 +118,9 @@ public:
         TOptionSettings& options = *rig.controller->settingsManager().OptionSettings;
         options.vSetSurveyDataDirectory(dir.path());
         options.vSetSurveyName("Check");
-        rig.factory->setBehaviour("StartWirelineMeasurement",
-                                  actiontest::Behaviour(true, [this] { vPlayShot(); }));
+        actiontest::Behaviour shot(true, [this] { vPlayShot(); });
+        shot.existing = shotsInFlight;
+        rig.factory->setBehaviour("StartWirelineMeasurement", shot);
         rig.factory->setBehaviour("DeviceAdded", actiontest::Behaviour(true, [this, thread = &rig.thread()] {
                                       ++m_reconnects;
                                       while (!m_reconnectReleased.load() && !thread->Terminated())
@@ -218,6 +219,10 @@ public:
     TKolvexThresholds limits;
     std::unique_ptr<kvsim::RigSim> rigSim;
     std::atomic<int> viewRefreshes{0};
+    /// The starts of a measurement that exist now (asked for, queued or
+    /// running): while there is one, a shot is in flight. Shared with
+    /// whoever needs it after the bench has gone.
+    const std::shared_ptr<std::atomic<int>> shotsInFlight = std::make_shared<std::atomic<int>>(0);
     /// Runs on the GUI thread when the worker redraws the all-stations
     /// window after a shot.
     std::function<void()> onAllStations;

@@ -19,13 +19,22 @@
 
 namespace kvtest {
 
-/// Waits short enough for tests: a read gives up after 400 ms, a move does
-/// not pause (the pause has a test of its own).
+/// Waits for tests: a move does not pause (the pause has a test of its
+/// own). The simulated rig answers at once and a read ends with the reply,
+/// so its time-out (real time) is one a loaded machine cannot reach.
 inline TCalRigTimings fastRigTimings() {
     TCalRigTimings t;
     t.connectTimeoutMs = 2000;
-    t.readTimeoutMs = 400;
+    t.readTimeoutMs = 20000;
     t.moveSettleMs = 0;
+    return t;
+}
+
+/// For a rig that does not answer: a read gives up after 400 ms, well before
+/// a late reply of the simulated rig (fastRigConfig) comes.
+inline TCalRigTimings shortReadRigTimings() {
+    TCalRigTimings t = fastRigTimings();
+    t.readTimeoutMs = 400;
     return t;
 }
 

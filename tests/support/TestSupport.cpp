@@ -64,18 +64,56 @@ TempDir::~TempDir() {
 
 FastClock::FastClock(int factor) : m_factor(factor), m_start(std::chrono::steady_clock::now()) {}
 
-int64_t FastClock::nowMs() {
+int64_t FastClock::nowLocked() const {
     using namespace std::chrono;
+    if (m_holds > 0)
+        return m_startMs;
     const auto real = duration_cast<microseconds>(steady_clock::now() - m_start).count();
-    return 1000000 + real * m_factor / 1000;
+    return m_startMs + real * m_factor / 1000;
+}
+
+int64_t FastClock::nowMs() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return nowLocked();
 }
 
 void FastClock::sleepMs(uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held = m_holds > 0;
+    }
+    if (held)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
+}
+
+bool FastClock::held() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_holds > 0;
+}
+
+void FastClock::hold() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_startMs = nowLocked();
+    ++m_holds;
+}
+
+void FastClock::release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    m_start = std::chrono::steady_clock::now();
 }
 
 uint32_t FastClock::waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
                              const std::function<bool()>& ready) {
+    if (held()) {
+        // Time stands still: a short real wait that stands for none.
+        cv.wait_for(lock, std::chrono::microseconds(50), ready);
+        return 0;
+    }
     const int64_t longest = WAIT_REAL_STEP.count() * m_factor;
     const auto step = static_cast<uint32_t>(std::min<int64_t>(ms, longest));
     return cv.wait_for(lock, std::chrono::microseconds(int64_t(step) * 1000 / m_factor), ready) ? 0 : step;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,10 @@ namespace kvtest {
 
 /// Real time sped up by a factor: waits and deadlines on plat::clock() shrink
 /// by it, for tests that talk to a simulator thread in real time (a
-/// pseudo-terminal) without waiting whole time-outs.
+/// pseudo-terminal) without waiting whole time-outs. Held, it stands still:
+/// no wait on it can run out, however slowly a loaded machine runs the
+/// threads, until every hold is released (sleeps only yield meanwhile).
+/// Thread-safe.
 class FastClock : public plat::IClock {
 public:
     explicit FastClock(int factor);
@@ -24,14 +28,35 @@ public:
     int64_t nowUnixMs() override { return 1700000000000LL + nowMs(); }
     void sleepMs(uint32_t ms) override;
     /// Blocks as the steady clock does, for the real share of ms, in steps
-    /// of at most WAIT_REAL_STEP.
+    /// of at most WAIT_REAL_STEP; held, a step stands for no time.
     uint32_t waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
                       const std::function<bool()>& ready) override;
     static constexpr std::chrono::milliseconds WAIT_REAL_STEP{5};
+    void hold();
+    /// Ends one hold; after the last, time goes on from where it stood.
+    void release();
+    bool held() const;
 
 private:
-    int m_factor;
-    std::chrono::steady_clock::time_point m_start;
+    int64_t nowLocked() const;
+
+    const int m_factor;
+    mutable std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_start; ///< when the clock last showed m_startMs
+    int64_t m_startMs = 1000000;
+    int m_holds = 0;
+};
+
+/// Holds a fast clock for its scope.
+class HeldClock {
+public:
+    explicit HeldClock(FastClock& clock) : m_clock(clock) { m_clock.hold(); }
+    ~HeldClock() { m_clock.release(); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+
+private:
+    FastClock& m_clock;
 };
 
 /// Time that moves only when the test moves it (advance): sleeps are short
@@ -90,6 +115,8 @@ void isolateEnvironment();
 /// The bound of every wait of the tests. Generous, for a loaded build
 /// machine: a wait returns as soon as its condition holds.
 inline constexpr std::chrono::milliseconds WAIT_LIMIT{30000};
+/// The same in milliseconds, for the waits of the simulators and sockets.
+inline constexpr int WAIT_LIMIT_MS = static_cast<int>(WAIT_LIMIT.count());
 
 /// Polls the condition (real time, every millisecond) until it holds; false
 /// when the limit passed first.

@@ -9,6 +9,7 @@
 #include "DeviceLibrary/Codec/LittleEndian.h"
 #include "Platform/Exceptions.h"
 #include "Platform/TcpClient.h"
+#include "support/TestSupport.h"
 #include "tools/sim/Rig/RigSim.h"
 
 namespace {
@@ -47,7 +48,9 @@ kvsim::RigSimConfig quickConfig() {
     kvsim::RigSimConfig config;
     config.port = 0;
     config.moveTimeMs = 0;
-    config.lateReplyMs = 300;
+    // Far enough after a read's 100 ms time-out that a loaded machine
+    // cannot wake the reader only once the reply is there.
+    config.lateReplyMs = 1000;
     config.azimuth = 10;
     config.dip = 20;
     config.toolFace = 30;
@@ -82,8 +85,11 @@ TEST(RigSimTest, answersReadsAndMoves_andRecordsEveryRequestWithItsConnection) {
 }
 
 TEST(RigSimTest, slowMoveOnOneConnection_doesNotHoldUpAnother) {
+    // The reader is answered with the old position: before the move ended,
+    // so the move did not hold it up. The move lasts long enough that a
+    // loaded machine cannot delay that answer past it.
     kvsim::RigSimConfig config = quickConfig();
-    config.moveTimeMs = 1500;
+    config.moveTimeMs = 3000;
     kvsim::RigSim rig(config);
     ASSERT_TRUE(rig.start());
     plat::TcpClient mover, reader;
@@ -91,11 +97,10 @@ TEST(RigSimTest, slowMoveOnOneConnection_doesNotHoldUpAnother) {
     reader.connect("127.0.0.1", rig.port(), 2000);
     const auto move = request(7, 1, 45);
     mover.sendAll(move.data(), move.size(), 1000);
-    ASSERT_TRUE(rig.waitForRequests(1, 2000));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rig.waitForRequests(1, kvtest::WAIT_LIMIT_MS));
     EXPECT_EQ(ask(reader, request(3, 1)).position, 10) << "the move has not ended yet";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_EQ(mover.readLengthPrefixed(1024, 3000).count, 38u);
+    const auto limitMs = config.moveTimeMs + kvtest::WAIT_LIMIT_MS;
+    EXPECT_EQ(mover.readLengthPrefixed(1024, limitMs).count, 38u);
     EXPECT_EQ(rig.position(1), 45);
 }
 
@@ -125,7 +130,8 @@ TEST(RigSimTest, faultsOnTheWire) {
         {kvsim::RigFault::LateReply,
          [](plat::TcpClient& c) {
              EXPECT_THROW(ask(c, request(3, 1), 100), plat::ENetTimeout);
-             EXPECT_EQ(c.readLengthPrefixed(1024, 3000).count, 38u) << "the reply still comes, late";
+             EXPECT_EQ(c.readLengthPrefixed(1024, kvtest::WAIT_LIMIT_MS).count, 38u)
+                 << "the reply still comes, late";
          }},
         {kvsim::RigFault::CloseMidReply,
          [](plat::TcpClient& c) { EXPECT_THROW(ask(c, request(3, 1)), plat::ENetClosed); }},

@@ -64,6 +64,12 @@ void ToolSim::registerCommand(int kind, char letter, Handler handler) {
     m_table[{kind, letter}] = std::move(handler);
 }
 
+ToolSim::Handler ToolSim::commandHandler(int kind, char letter) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto it = m_table.find({kind, letter});
+    return it == m_table.end() ? Handler() : it->second;
+}
+
 ToolSimConfig ToolSim::config() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_config;

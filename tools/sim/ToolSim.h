@@ -203,6 +203,9 @@ public:
     Fault currentFault();
     /// Adds or replaces a command (kind -1: sent without prefix).
     void registerCommand(int kind, char letter, Handler handler);
+    /// The handler of a command (empty when there is none): a replacement
+    /// may wrap it.
+    Handler commandHandler(int kind, char letter);
 
     /// Answers through the output (handlers use these).
     void send(const std::string& bytes, uint32_t delayMs = 0);

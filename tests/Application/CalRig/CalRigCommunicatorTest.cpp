@@ -91,7 +91,7 @@ TEST_F(CalRigCommunicatorTest, requestBytesOnTheWire_equalTheDocumentedVectors) 
     size_t n = 0;
     for (const Case& c : cases) {
         ASSERT_TRUE(c.send(*rig)) << c.name;
-        ASSERT_TRUE(sim.waitForRequests(++n, 2000)) << c.name;
+        ASSERT_TRUE(sim.waitForRequests(++n, kvtest::WAIT_LIMIT_MS)) << c.name;
         const kvsim::RigRequest seen = sim.requests().back();
         const std::vector<uint8_t> want = fromHex(c.hex);
         ASSERT_EQ(want.size(), 54u) << c.name;
@@ -225,6 +225,7 @@ TEST_F(CalRigCommunicatorTest, injectedFaults_endInFalse_logTheCause_closeTheLin
     for (const Case& c : cases) {
         const char* name = kvsim::rigFaultName(c.fault);
         auto client = makeClient();
+        client->vSetTimings(kvtest::shortReadRigTimings());
         sim.setFault(kvsim::RigFault::None);
         sim.setPosition(2, 10);
         ASSERT_TRUE(connect(*client)) << name;
@@ -247,6 +248,7 @@ TEST_F(CalRigCommunicatorTest, injectedFaults_endInFalse_logTheCause_closeTheLin
 TEST_F(CalRigCommunicatorTest, lateReply_isNeverTakenForTheNextRequest) {
     sim.setPosition(1, 33);
     sim.setPosition(2, 77);
+    rig->vSetTimings(kvtest::shortReadRigTimings());
     ASSERT_TRUE(connect(*rig));
     sim.setFault(kvsim::RigFault::LateReply, 1);
     EXPECT_FALSE(rig->bUpdateDip());
@@ -291,25 +293,20 @@ TEST_F(CalRigCommunicatorTest, connectingWhileConnected_keepsTheOneConnection_di
     ASSERT_TRUE(connect(*rig));
     EXPECT_TRUE(rig->bConnect());
     EXPECT_TRUE(rig->bConnected());
-    EXPECT_TRUE(sim.waitForConnections(1, 2000));
+    EXPECT_TRUE(sim.waitForConnections(1, kvtest::WAIT_LIMIT_MS));
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a second connection would show by now
     EXPECT_EQ(sim.connectionsAccepted(), 1);
 
     EXPECT_TRUE(rig->bDisconnect());
     EXPECT_FALSE(rig->bConnected());
-    EXPECT_TRUE(sim.waitForNoConnection(2000));
+    EXPECT_TRUE(sim.waitForNoConnection(kvtest::WAIT_LIMIT_MS));
     EXPECT_TRUE(containsInOrder(rigLogLines(*rig), {":Info:Disconnect From Cal Rig"}));
 }
 
 TEST_F(CalRigCommunicatorTest, rigClosingTheConnection_isSeenAsDisconnected) {
     ASSERT_TRUE(connect(*rig));
     sim.stop();
-    bool seen = false;
-    for (int i = 0; i < 1000 && !seen; ++i) {
-        seen = !rig->bConnected();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !rig->bConnected(); }));
 }
 
 // -------------------------------------------------------------- concurrency
@@ -408,13 +405,13 @@ TEST_F(CalRigCommunicatorTest, loadingTheSameAddress_keepsTheConnection_aChanged
     ASSERT_TRUE(connect(*rig));
     rig->vLoadSettings(ini);
     EXPECT_TRUE(rig->bConnected());
-    ASSERT_TRUE(sim.waitForConnections(1, 2000));
+    ASSERT_TRUE(sim.waitForConnections(1, kvtest::WAIT_LIMIT_MS));
     EXPECT_EQ(sim.openConnections(), 1);
 
     ini.writeString("CalRig", "Port", plat::intToStr(sim.port() == 65535 ? 65534 : sim.port() + 1));
     rig->vLoadSettings(ini);
     EXPECT_FALSE(rig->bConnected());
-    EXPECT_TRUE(sim.waitForNoConnection(2000));
+    EXPECT_TRUE(sim.waitForNoConnection(kvtest::WAIT_LIMIT_MS));
 }
 
 TEST_F(CalRigCommunicatorTest, portTextThatIsNoNumber_raises_withTheHostAlreadyChanged) {

@@ -133,7 +133,7 @@ TEST_F(CalRigPresenterTest, disconnecting_closesTheLink_andDisablesTheUpdateActi
     EXPECT_EQ(status.text(), "Not Connected");
     EXPECT_EQ(connectAction.text(), "Connect");
     EXPECT_FALSE(updateAction.isEnabled());
-    EXPECT_TRUE(sim.waitForNoConnection(2000));
+    EXPECT_TRUE(sim.waitForNoConnection(kvtest::WAIT_LIMIT_MS));
 
     // A disabled action does nothing.
     const size_t before = sim.requestCount();
@@ -260,6 +260,8 @@ TEST_F(CalRigPresenterTest, failedExchange_thePanelFollowsTheLink) {
         {"read, no reply, worker thread", kvsim::RigFault::NoReply, false, true, false},
         {"move refused by the rig", kvsim::RigFault::FailMove, true, true, true},
     };
+    // A rig that does not answer: the read gives up after its short time-out.
+    presenter->vSetTimings(kvtest::shortReadRigTimings());
     for (const Row& row : rows) {
         if (status.text() != "Connected")
             connectAction.trigger();

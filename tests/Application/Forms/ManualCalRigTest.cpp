@@ -56,7 +56,7 @@ protected:
 TEST_F(ManualCalRigTest, opening_connectsAtOnce_andShowsTheGroupsAndControls) {
     auto window = open();
     EXPECT_TRUE(window->presenter().bConnected());
-    EXPECT_TRUE(sim.waitForConnections(1, 2000));
+    EXPECT_TRUE(sim.waitForConnections(1, kvtest::WAIT_LIMIT_MS));
     window->show();
     EXPECT_EQ(text(*window, "AzPositionEdit"), "Not Set");
     EXPECT_EQ(text(*window, "TFPositionEdit"), "Not Set");
@@ -112,9 +112,9 @@ TEST_F(ManualCalRigTest, moveEditThatIsNoNumber_raisesAndSendsNothing) {
 
 TEST_F(ManualCalRigTest, closingTheWindow_closesItsLink) {
     auto window = open();
-    ASSERT_TRUE(sim.waitForConnections(1, 2000));
+    ASSERT_TRUE(sim.waitForConnections(1, kvtest::WAIT_LIMIT_MS));
     window.reset();
-    EXPECT_TRUE(sim.waitForNoConnection(2000));
+    EXPECT_TRUE(sim.waitForNoConnection(kvtest::WAIT_LIMIT_MS));
 }
 
 TEST_F(ManualCalRigTest, withNothingListening_theWindowOpensDisconnected_andAnUpdateSaysNotSet) {

@@ -46,6 +46,9 @@ struct Behaviour {
     bool canExecute = true;
     std::function<void()> body;            ///< may throw, block or wait
     std::function<void(ICommAction&)> act; ///< then this, given the running action
+    /// When set, counts the actions made with this behaviour that exist now
+    /// (copies included): from the request until the queue lets go of them.
+    std::shared_ptr<std::atomic<int>> existing;
 };
 
 /// A recording action; each Kind is a class of its own, as the queue's
@@ -57,14 +60,14 @@ public:
                TQZTool* tool = nullptr)
         : ICommAction(std::move(comm), view, tool), m_trace(std::move(trace)), m_name(std::move(name)),
           m_behaviour(std::move(behaviour)), m_serial(++m_trace->made) {
-        ++m_trace->alive;
+        countIn(1);
     }
     FakeAction(const FakeAction& other)
         : ICommAction(other), m_trace(other.m_trace), m_name(other.m_name), m_behaviour(other.m_behaviour),
           m_serial(++m_trace->made) {
-        ++m_trace->alive;
+        countIn(1);
     }
-    ~FakeAction() override { --m_trace->alive; }
+    ~FakeAction() override { countIn(-1); }
 
     void vExecute() override {
         m_trace->ran(m_name, m_serial);
@@ -80,6 +83,12 @@ public:
     int serial() const { return m_serial; }
 
 private:
+    void countIn(int change) {
+        m_trace->alive += change;
+        if (m_behaviour.existing)
+            *m_behaviour.existing += change;
+    }
+
     std::shared_ptr<Trace> m_trace;
     std::string m_name;
     Behaviour m_behaviour;

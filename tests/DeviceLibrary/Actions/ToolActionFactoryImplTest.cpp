@@ -98,13 +98,19 @@ const char* stateName(State s) {
     return s == NoSurvey ? "no survey" : s == Idle ? "survey idle" : "measuring";
 }
 
+// The tool thread ends a wireline measurement whose time is up and asks for
+// the last gyro data, whose text would land among the row's texts: the
+// measurement must outlast every row on the rig's sped-up clock, however
+// slowly a loaded machine runs the test.
+constexpr int32_t NEVER_ENDING_S = 1000000;
+
 void setState(TQZTool& tool, State s) {
     tool.vStopSurvey();
     if (s == NoSurvey)
         return;
     tool.vStartSurvey(true);
     if (s == Measuring)
-        tool.vStartWirelineMeasurement(30);
+        tool.vStartWirelineMeasurement(NEVER_ENDING_S);
 }
 
 TEST(ToolActionFactory, surveyActions_refuseInTheStatesTheirTextsName) {

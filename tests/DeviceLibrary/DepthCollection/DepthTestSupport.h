@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@
 #include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Hardware/PortNames.h"
+#include "support/TestSupport.h"
 
 namespace depthtest {
 
@@ -69,15 +71,10 @@ inline uint16_t freeUdpPort() {
     return ntohs(a.sin_port);
 }
 
-/// Waits in real time until pred() holds; false after limitMs.
-template <class Pred> bool eventually(Pred pred, int limitMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+/// Waits in real time until the condition holds; false after the tests'
+/// wait limit.
+inline bool eventually(const std::function<bool()>& condition) {
+    return kvtest::waitUntil(condition);
 }
 
 /// An encoder whose reads follow a script: each read takes the next step

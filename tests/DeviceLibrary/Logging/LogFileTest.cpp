@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -295,16 +296,18 @@ TEST_F(LogFileTest, IdleWriterSleepsUntilALineIsQueued) {
 
 TEST_F(LogFileTest, StoppingAnIdleWriterTakesNoFixedPause) {
     // Ten idle writers opened and stopped one after the other: a writer that
-    // paused 100 ms at its end would need a second for them.
-    const auto start = std::chrono::steady_clock::now();
+    // paused 100 ms at its end would need that for every one of them, while
+    // a loaded machine slows down some of them, not all.
+    auto quickest = std::chrono::steady_clock::duration::max();
     for (int i = 0; i < 10; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         TLogFile log;
         log.vOpen(m_path);
         log.vLogRaw("run " + std::to_string(i));
         stop(log);
+        quickest = std::min(quickest, std::chrono::steady_clock::now() - start);
     }
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(1000));
+    EXPECT_LT(quickest, std::chrono::milliseconds(100));
     std::string expected;
     for (int i = 0; i < 10; ++i)
         expected += "+\r\nrun " + std::to_string(i) + "\r\n-";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "Platform/Exceptions.h"
@@ -52,6 +53,33 @@ TEST(SerialPortTest, rawBytesBothWays_overPseudoTerminal) {
     EXPECT_FALSE(port.isDevicePresent());
     port.close();
     EXPECT_FALSE(port.isOpen());
+}
+
+TEST(SerialPortTest, oursAloneWhileOpen_freedByTheCloseAndTheDestructor) {
+    // The tty keeps its exclusive mark while anyone still holds it (here the
+    // test, as another program might): left set, the next open would be
+    // refused as busy for a user without administrator rights.
+    Pty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    const int holder = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    const auto exclusive = [holder] {
+        int on = -1;
+        EXPECT_EQ(::ioctl(holder, TIOCGEXCL, &on), 0);
+        return on;
+    };
+    {
+        plat::SerialPort port;
+        port.setDeviceName(pty.slave);
+        port.open();
+        EXPECT_EQ(exclusive(), 1) << "ours alone while open";
+        port.close();
+        EXPECT_EQ(exclusive(), 0) << "freed by the close";
+        port.open();
+        EXPECT_EQ(exclusive(), 1);
+    }
+    EXPECT_EQ(exclusive(), 0) << "freed by the destructor";
+    ::close(holder);
 }
 
 TEST(SerialPortTest, openFailures_raiseComError) {

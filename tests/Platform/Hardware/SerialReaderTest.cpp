@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -11,20 +12,15 @@
 #include "Platform/Exceptions.h"
 #include "Platform/Hardware/SerialReader.h"
 #include "support/PseudoTerminal.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 using kvtest::Pty;
 
 /// Real-time wait for a condition another thread makes true (bounded).
-template <class Pred> bool eventually(Pred pred, int limitMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+bool eventually(const std::function<bool()>& condition) {
+    return kvtest::waitUntil(condition);
 }
 
 class SerialReaderTest : public ::testing::Test {

@@ -14,14 +14,19 @@
 // workers against the recording tool thread and a simulated rig whose moves
 // take no time, on a virtual clock so the waits cost nothing: what is left
 // per shot is the program's own work plus its hand-overs between threads.
+// The virtual clock stands still while a shot is in flight, so a loaded
+// machine slows the figure down but cannot make a shot miss its deadline.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QListWidget>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Application/Check/KolvexDirections.h"
@@ -96,6 +101,30 @@ private:
     plat::IClock& m_before;
 };
 
+/// Virtual time for the whole run: it moves as fast as the threads sleep on
+/// it, except while a shot is in flight (its start asked for and not yet let
+/// go by the tool thread, which stores the station while it runs it). Then
+/// sleeping only yields: however late a loaded machine runs the tool thread,
+/// no wait of the worker runs out before the simulated tool has answered.
+/// Thread-safe.
+class ShotClock : public plat::IClock {
+public:
+    explicit ShotClock(std::shared_ptr<std::atomic<int>> shotsInFlight)
+        : m_inFlight(std::move(shotsInFlight)) {}
+    int64_t nowMs() override { return m_time.nowMs(); }
+    int64_t nowUnixMs() override { return m_time.nowUnixMs(); }
+    void sleepMs(uint32_t ms) override {
+        if (m_inFlight->load() > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        else
+            m_time.sleepMs(ms);
+    }
+
+private:
+    plat::ManualClock m_time;
+    std::shared_ptr<std::atomic<int>> m_inFlight;
+};
+
 void BM_ShotBookkeeping(benchmark::State& state) {
     const std::vector<TNSStation>& stations = measuredStations();
     double meanMs = 0;
@@ -152,14 +181,15 @@ void BM_WholeRunWithoutWaits(benchmark::State& state) {
         state.PauseTiming();
         // Outlives the bench: a thread of the bench may still be leaving a
         // sleep on it after the run.
-        plat::ManualClock virtualTime;
+        std::optional<ShotClock> virtualTime;
         auto bench = std::make_unique<kvtest::CheckRunBench>(true); // on its own fast clock
+        virtualTime.emplace(bench->shotsInFlight);
         for (int d = 0; d < kDirections; ++d)
             bench->addDirection(directionName(d), d * 9.0, 45, 45, kShots);
         bool ended = false;
         double ms = 0;
         {
-            NestedClock onVirtualTime(virtualTime);
+            NestedClock onVirtualTime(*virtualTime);
             TCheckRun run(*bench);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();

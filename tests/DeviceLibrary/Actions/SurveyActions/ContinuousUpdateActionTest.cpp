@@ -128,8 +128,8 @@ TEST(ContinuousUpdateAction, update_turnsTheCompassToTheToolsOrientation_withIts
 
 TEST(ContinuousUpdateAction, toolClockAhead_boundedWaitThenWarning_stopEndsTheWait) {
     RigOptions o = continuousTool(true);
-    // A slower clock: the Stop below must land inside the bounded wait
-    // (a second of real time) on a loaded machine too.
+    // A slower clock: the bounded wait (a second of real time) ends well
+    // before the tool's clock is reached on a loaded machine too.
     o.speedUp = 5;
     Rig rig(o);
     ASSERT_TRUE(rig.open());
@@ -154,19 +154,24 @@ TEST(ContinuousUpdateAction, toolClockAhead_boundedWaitThenWarning_stopEndsTheWa
     EXPECT_EQ(TCompassStation::pGetInstance()->dGetTemperature(), temperature)
         << "an update without a temperature code leaves the temperature";
 
-    // Stop in the middle of the wait ends it; nothing is stored.
+    // Stop in the middle of the wait ends it; nothing is stored. The clock
+    // stands still meanwhile: the wait cannot run out before the Stop
+    // lands, however late a loaded machine lets it land.
     const auto commandsBefore = rig.tool.commands();
     const auto updatesAsked = std::count(commandsBefore.begin(), commandsBefore.end(), "1g");
-    rig.thread().vRequestContinuousUpdate();
-    ASSERT_TRUE(rig.until([&] {
-        const auto commands = rig.tool.commands();
-        return std::count(commands.begin(), commands.end(), "1g") > updatesAsked;
-    }));
-    const int64_t stoppedAt = plat::clock().nowMs();
-    rig.thread().vCancelAction();
-    ASSERT_TRUE(rig.until([&] { return rig.shown("Action cancelled before finishing."); }));
-    EXPECT_LT(plat::clock().nowMs() - stoppedAt, TContinuousUpdateAction::MAX_CLOCK_WAIT_MS)
-        << "virtual ms: cut short before the wait's own bound";
+    {
+        kvtest::HeldClock held(rig.fast);
+        rig.thread().vRequestContinuousUpdate();
+        ASSERT_TRUE(rig.until([&] {
+            const auto commands = rig.tool.commands();
+            return std::count(commands.begin(), commands.end(), "1g") > updatesAsked;
+        }));
+        const int64_t stoppedAt = plat::clock().nowMs();
+        rig.thread().vCancelAction();
+        ASSERT_TRUE(rig.until([&] { return rig.shown("Action cancelled before finishing."); }));
+        EXPECT_LT(plat::clock().nowMs() - stoppedAt, TContinuousUpdateAction::MAX_CLOCK_WAIT_MS)
+            << "virtual ms: cut short before the wait's own bound";
+    }
     ASSERT_TRUE(rig.settled());
     EXPECT_EQ(continuousStations(rig), 2u);
 }

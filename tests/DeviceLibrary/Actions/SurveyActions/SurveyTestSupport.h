@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,7 @@ struct Rig : toolthreadtest::RigCore {
         : RigCore(o.speedUp), options(o), tool(o.tool), windows(std::make_shared<kvtest::HeadlessWindows>()) {
         plat::setDialogs(&dialogs);
         dialogs.setDefaultAnswer(plat::IDYES);
+        vStampUpdatesOnceDepthLogged();
         auto connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api);
         switch (o.transport) {
         case Transport::Usb:
@@ -168,6 +170,10 @@ struct Rig : toolthreadtest::RigCore {
 
     /// The controller goes before the host, the modems and the dialogs it uses.
     ~Rig() {
+        {
+            std::lock_guard<std::mutex> lock(m_stampMutex);
+            m_stopping = true;
+        }
         vStop();
         if (host)
             host->stop();
@@ -294,6 +300,51 @@ struct Rig : toolthreadtest::RigCore {
     }
     std::string surveyFile() { return settings().OptionSettings->sGetSurveyFilePath(); }
 
+    /// The tool stamps a continuous update with its own clock, and the
+    /// program looks the update's depth up in the time/depth log by that
+    /// second. On the sped-up clock a loaded machine stretches what takes
+    /// milliseconds into seconds: the depth collector may run too late for a
+    /// second, and the tool's clock, set at the survey start, lags the
+    /// computer's by the time setting it took (a stamp from before tracking
+    /// started). So while the tracker tracks, the tool answers once the log
+    /// holds the second it stamps (a second still to come cannot be there
+    /// yet), the clock held from that look until the stamp. A clock the
+    /// test holds stands still: nothing more can be logged, the tool answers
+    /// at once.
+    void vStampUpdatesOnceDepthLogged() {
+        tool.registerCommand(1, 'g', [this, answer = tool.commandHandler(1, 'g')](kvsim::ToolSim& t) {
+            using namespace std::chrono;
+            const auto stampReady = [this, &t] { return !depthMissingAt(t.toolClock()); };
+            const auto deadline = steady_clock::now() + kvtest::WAIT_LIMIT;
+            while (!fast.held() && steady_clock::now() < deadline) {
+                kvtest::waitUntil([&] { return fast.held() || stampReady(); },
+                                  duration_cast<milliseconds>(deadline - steady_clock::now()));
+                kvtest::HeldClock held(fast);
+                if (stampReady()) {
+                    answer(t);
+                    return;
+                }
+            }
+            answer(t);
+        });
+    }
+    /// True while the tracker tracks and the time/depth log lacks that past
+    /// or present second (any thread).
+    bool depthMissingAt(int64_t second) {
+        std::lock_guard<std::mutex> lock(m_stampMutex);
+        if (m_stopping || !controller || second > plat::clock().nowUnix())
+            return false;
+        TDepthTracker& tracker = controller->depthTracker();
+        if (!tracker.bIsTracking() || !tracker.bIsEncoderConnected())
+            return false;
+        try {
+            data().dGetDepthAtTime(static_cast<int32_t>(second));
+            return false;
+        } catch (const std::exception&) {
+            return true;
+        }
+    }
+
     RigOptions options;
     kvtest::OperatorDialogs dialogs;
     kvsim::ToolSim tool;
@@ -301,6 +352,10 @@ struct Rig : toolthreadtest::RigCore {
     std::unique_ptr<kvsim::PtyHost> host;
     std::shared_ptr<kvtest::HeadlessWindows> windows;
     TestFactory* factory = nullptr; ///< owned by the tool thread; null with programActions
+
+private:
+    std::mutex m_stampMutex; ///< orders the tool's look at the depth log before the rig's end
+    bool m_stopping = false;
 };
 
 } // namespace surveytest
