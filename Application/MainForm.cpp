@@ -614,10 +614,14 @@ void TMain::UpdateViewLabelsTimerTimer() {
     const int64_t now = plat::clock().nowUnix();
     SurveyTimeLabel->setText(qs(tool.sGetSurveyTime(now)));
     MeasurementTimePanel->setText(qs(tool.sGetMeasurementTime(now)));
-    QPalette palette = MeasurementTimePanel->palette();
-    palette.setColor(QPalette::Window,
-                     colourOf(MeasurementProgressColour(tool.dGetMeasurementProgress(now))));
-    MeasurementTimePanel->setPalette(palette);
+    // Unchanged colours and lines are left alone: the refresh runs every
+    // second, idle or not, and a repaint costs more than the comparison.
+    const QColor progress = colourOf(MeasurementProgressColour(tool.dGetMeasurementProgress(now)));
+    if (MeasurementTimePanel->palette().color(QPalette::Window) != progress) {
+        QPalette palette = MeasurementTimePanel->palette();
+        palette.setColor(QPalette::Window, progress);
+        MeasurementTimePanel->setPalette(palette);
+    }
     vRefreshToolDetails();
     if (!m_firstConnectionDefaultsApplied && tool.bHasToolDetails())
         vApplyFirstConnectionDefaults();
@@ -625,13 +629,20 @@ void TMain::UpdateViewLabelsTimerTimer() {
 
 void TMain::vRefreshToolDetails() {
     const TQZTool& tool = m_controller->tool();
-    ToolDetailsList->clear();
+    QStringList lines;
     for (const std::string& line :
          {tool.sGetSerialNumber(), "v" + tool.sGetFirmwareVersion() + " r" + tool.sGetHardwareVersion(),
           "Flags: " + tool.sGetSystemFlags(),
           "Cal Date: " + TReportGenerator::sGetCalDateText(tool.GetCalibration()),
           "Batt: " + tool.sGetSystemVoltage(1) + ", Curr: " + tool.sGetCurrent(1)})
-        ToolDetailsList->addItem(qs(line));
+        lines << qs(line);
+    bool same = ToolDetailsList->count() == lines.size();
+    for (int i = 0; same && i < lines.size(); ++i)
+        same = ToolDetailsList->item(i)->text() == lines[i];
+    if (same)
+        return;
+    ToolDetailsList->clear();
+    ToolDetailsList->addItems(lines);
 }
 
 void TMain::vApplyFirstConnectionDefaults() {
