@@ -12,8 +12,8 @@ set(KV_UNITY_OWN_UNIT
   DeviceLibrary/DepthCollection/WirelineEngineeringWDT.cpp
   DeviceLibrary/DeviceSettings/DisplaySettingsEx.cpp
   DeviceLibrary/DeviceSettings/OptionSettings.cpp
+  DeviceLibrary/Kernel/LongProgress.cpp
   DeviceLibrary/LongProgress/AutoConnect/AutoConnectToolSetup.cpp
-  DeviceLibrary/LongProgress/LongProgress.cpp
   DeviceLibrary/Models/ContGyroUpdateModel.cpp
   DeviceLibrary/Models/DigestHeaderModel.cpp
   DeviceLibrary/Models/GyroDataModel.cpp
