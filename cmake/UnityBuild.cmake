@@ -46,6 +46,7 @@ set(KV_UNITY_OWN_UNIT
   tests/DeviceLibrary/Presenters/NorthSeekingGridPresenterTest.cpp
   tests/DeviceLibrary/Presenters/QZPresenterTest.cpp
   tests/DeviceLibrary/Presenters/StationPrinterTest.cpp
+  tests/DeviceLibrary/QZCommunicators/SurveyPromptsTest.cpp
   tests/DeviceLibrary/QZCommunicators/ToolRoutinesTest.cpp
   tests/DeviceLibrary/SurveyData/ContinuousSectionCalculatorTest.cpp
   tests/DeviceLibrary/SurveyData/StationOrientationTest.cpp
