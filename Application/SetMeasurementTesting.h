@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
 class IGyroToolPresenter;
 class TMeasurementSettings;

@@ -12,8 +12,8 @@ set(KV_UNITY_OWN_UNIT
   DeviceLibrary/DepthCollection/WirelineEngineeringWDT.cpp
   DeviceLibrary/DeviceSettings/DisplaySettingsEx.cpp
   DeviceLibrary/DeviceSettings/OptionSettings.cpp
+  DeviceLibrary/Kernel/LongProgress.cpp
   DeviceLibrary/LongProgress/AutoConnect/AutoConnectToolSetup.cpp
-  DeviceLibrary/LongProgress/LongProgress.cpp
   DeviceLibrary/Models/ContGyroUpdateModel.cpp
   DeviceLibrary/Models/DigestHeaderModel.cpp
   DeviceLibrary/Models/GyroDataModel.cpp
@@ -46,6 +46,7 @@ set(KV_UNITY_OWN_UNIT
   tests/DeviceLibrary/Presenters/NorthSeekingGridPresenterTest.cpp
   tests/DeviceLibrary/Presenters/QZPresenterTest.cpp
   tests/DeviceLibrary/Presenters/StationPrinterTest.cpp
+  tests/DeviceLibrary/QZCommunicators/SurveyPromptsTest.cpp
   tests/DeviceLibrary/QZCommunicators/ToolRoutinesTest.cpp
   tests/DeviceLibrary/SurveyData/ContinuousSectionCalculatorTest.cpp
   tests/DeviceLibrary/SurveyData/StationOrientationTest.cpp

@@ -24,7 +24,7 @@ cmake --build build-check -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=address,undefined \
       -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF "${unity[@]}"
 asan_targets=()
-for t in test_dl_packets test_plat_core test_dl_depth test_dl_ops; do
+for t in test_dl_packets test_plat_core test_dl_depth test_dl_kernel test_dl_ops; do
   if cmake --build build-asan --target help | grep -q "^$t:"; then
     asan_targets+=("$t")
   fi
@@ -39,7 +39,7 @@ fi
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=thread \
       -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF "${unity[@]}"
 tsan_targets=()
-for t in test_dl_support test_dl_survey test_dl_depth test_dl_ops test_dl_longprogress; do
+for t in test_dl_support test_dl_survey test_dl_depth test_dl_kernel test_dl_ops; do
   if cmake --build build-tsan --target help | grep -q "^$t:"; then
     tsan_targets+=("$t")
   fi

@@ -45,7 +45,7 @@ IToolActionFactory::TAction TToolActionFactory::pSerialConnect(TConnectionManage
 }
 
 IToolActionFactory::TAction TToolActionFactory::pDeviceAdded(TConnectionManager& manager,
-                                                             IGyroToolPresenter& controller) {
+                                                             IToolServices& controller) {
     return std::make_unique<TDeviceAddedAction>(manager, controller);
 }
 
@@ -92,7 +92,7 @@ IToolActionFactory::TAction TToolActionFactory::pStartSurvey(TLink comm, TProgre
 }
 
 IToolActionFactory::TAction TToolActionFactory::pStopSurvey(TLink comm, TProgressView& view, TQZTool* tool,
-                                                            IGyroToolPresenter& controller) {
+                                                            IToolServices& controller) {
     return std::make_unique<TStopSurveyAction>(std::move(comm), tool, controller, &view);
 }
 
@@ -103,19 +103,18 @@ IToolActionFactory::TAction TToolActionFactory::pUpdateSurveySettings(TLink comm
 }
 
 IToolActionFactory::TAction TToolActionFactory::pAccelData(TLink comm, TProgressView& view, TQZTool* tool,
-                                                           IGyroToolPresenter& controller) {
+                                                           IToolServices& controller) {
     return std::make_unique<TAccelDataAction>(std::move(comm), &view, controller, tool);
 }
 
 IToolActionFactory::TAction TToolActionFactory::pContinuousUpdate(TLink comm, TProgressView& view,
-                                                                  TQZTool* tool,
-                                                                  IGyroToolPresenter& controller) {
+                                                                  TQZTool* tool, IToolServices& controller) {
     return std::make_unique<TContinuousUpdateAction>(std::move(comm), &view, controller, tool);
 }
 
 IToolActionFactory::TAction TToolActionFactory::pStartWirelineMeasurement(TConnectionManager& manager,
                                                                           TQZTool* tool,
-                                                                          IGyroToolPresenter& controller,
+                                                                          IToolServices& controller,
                                                                           TProgressView& view) {
     return std::make_unique<TStartWirelineMeasurementAction>(manager, tool, controller, &view);
 }
@@ -125,15 +124,13 @@ IToolActionFactory::TAction TToolActionFactory::pStopWirelineMeasurement(TLink c
     return std::make_unique<TStopWirelineMeasurementAction>(std::move(comm), &view, tool);
 }
 
-IToolActionFactory::TAction TToolActionFactory::pLastGyroData(TLink comm, TQZTool* tool,
-                                                              IGyroToolPresenter& controller,
-                                                              TProgressView& view) {
+IToolActionFactory::TAction
+TToolActionFactory::pLastGyroData(TLink comm, TQZTool* tool, IToolServices& controller, TProgressView& view) {
     return std::make_unique<TLastGyroDataAction>(std::move(comm), tool, controller, &view);
 }
 
 IToolActionFactory::TAction TToolActionFactory::pReadNSMeasurement(TLink comm, TProgressView& view,
                                                                    TQZToolThread& toolThread,
-                                                                   IGyroToolPresenter& controller,
-                                                                   TQZTool* tool) {
+                                                                   IToolServices& controller, TQZTool* tool) {
     return std::make_unique<TReadNSMeasurementAction>(std::move(comm), &view, toolThread, controller, tool);
 }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "DeviceLibrary/Actions/ToolActionFactory.h"
+#include "DeviceLibrary/Kernel/ToolActionFactory.h"
 
 class IToolWindows;
 
@@ -24,7 +24,7 @@ public:
     TAction pD2XXConnect(TConnectionManager& manager, TProgressView& view, TQZTool* tool) override;
     TAction pSerialConnect(TConnectionManager& manager, TProgressView& view, TQZTool* tool,
                            int portNumber) override;
-    TAction pDeviceAdded(TConnectionManager& manager, IGyroToolPresenter& controller) override;
+    TAction pDeviceAdded(TConnectionManager& manager, IToolServices& controller) override;
     TAction pUpdateToolVoltages(TLink comm, TProgressView& view, TQZTool* tool) override;
     TAction pConnectionForm(TConnectionManager& manager, TQZTool* tool, TProgressView& view) override;
     TAction pToolMenu(TToolMenuAction which, TLink comm, TProgressView& view, TQZTool* tool) override;
@@ -32,21 +32,18 @@ public:
     // ---- survey and measurement actions -------------------------------
     TAction pStartSurvey(TLink comm, TProgressView& view, TQZTool* tool, TCollectedData& data,
                          TDepthTracker& tracker, TSettingsManager& settings) override;
-    TAction pStopSurvey(TLink comm, TProgressView& view, TQZTool* tool,
-                        IGyroToolPresenter& controller) override;
+    TAction pStopSurvey(TLink comm, TProgressView& view, TQZTool* tool, IToolServices& controller) override;
     TAction pUpdateSurveySettings(TLink comm, TProgressView& view, TQZTool* tool, TCollectedData& data,
                                   TSettingsManager& settings) override;
-    TAction pAccelData(TLink comm, TProgressView& view, TQZTool* tool,
-                       IGyroToolPresenter& controller) override;
+    TAction pAccelData(TLink comm, TProgressView& view, TQZTool* tool, IToolServices& controller) override;
     TAction pContinuousUpdate(TLink comm, TProgressView& view, TQZTool* tool,
-                              IGyroToolPresenter& controller) override;
-    TAction pStartWirelineMeasurement(TConnectionManager& manager, TQZTool* tool,
-                                      IGyroToolPresenter& controller, TProgressView& view) override;
+                              IToolServices& controller) override;
+    TAction pStartWirelineMeasurement(TConnectionManager& manager, TQZTool* tool, IToolServices& controller,
+                                      TProgressView& view) override;
     TAction pStopWirelineMeasurement(TLink comm, TProgressView& view, TQZTool* tool) override;
-    TAction pLastGyroData(TLink comm, TQZTool* tool, IGyroToolPresenter& controller,
-                          TProgressView& view) override;
+    TAction pLastGyroData(TLink comm, TQZTool* tool, IToolServices& controller, TProgressView& view) override;
     TAction pReadNSMeasurement(TLink comm, TProgressView& view, TQZToolThread& toolThread,
-                               IGyroToolPresenter& controller, TQZTool* tool) override;
+                               IToolServices& controller, TQZTool* tool) override;
 
     const std::shared_ptr<IToolWindows>& windows() const { return m_windows; }
 

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "DeviceLibrary/Forms/FormColours.h"
-#include "DeviceLibrary/LongProgress/LongProgress.h"
+#include "DeviceLibrary/Kernel/LongProgress.h"
 
 namespace {
 

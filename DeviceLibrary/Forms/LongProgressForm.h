@@ -11,7 +11,7 @@
 
 #include <QDialog>
 
-#include "DeviceLibrary/LongProgress/LongProgressView.h"
+#include "DeviceLibrary/Kernel/LongProgressView.h"
 
 class QFrame;
 class QLabel;

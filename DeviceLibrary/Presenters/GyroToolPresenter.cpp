@@ -3,7 +3,7 @@
 #include <exception>
 #include <functional>
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 #include "DeviceLibrary/Connections/ConnectionPresenter.h"
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
 #include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"

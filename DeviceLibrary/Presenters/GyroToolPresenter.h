@@ -13,7 +13,8 @@
 // Built and freed on the GUI thread; the creator starts the controller
 // thread once the most derived object is built, and ends it with
 // vShutdown() before freeing it. Any thread may post codes and call the
-// forwarding operations.
+// forwarding operations. The actions and the tool thread see it as their
+// services (IToolServices).
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
 
@@ -40,17 +42,10 @@ namespace plat {
 class IDeviceMonitor;
 }
 
-/// An event code of the controller's queue.
-using TPRESENTER_ACTION = int16_t;
-/// The tool state or the survey data changed: refresh the views.
-inline constexpr TPRESENTER_ACTION PA_UPDATE_VIEWS = 2;
-/// The survey settings are not valid.
-inline constexpr TPRESENTER_ACTION PA_INVALID_SETTINGS = 3;
-
 /// The program file's version text ("v1.1.0.0").
 std::string sGetExeVersion();
 
-class IGyroToolPresenter : public TThread {
+class IGyroToolPresenter : public TThread, public IToolServices {
 public:
     /// dataFolder: the working folder (empty: the library's default);
     /// toolParts: what the program plugs into the tool thread (the action
@@ -69,7 +64,7 @@ public:
     virtual void vUpdateViews() = 0;
 
     /// Queues an event code (any thread).
-    void vPostAction(TPRESENTER_ACTION code);
+    void vPostAction(TPRESENTER_ACTION code) override;
     /// Codes waiting, the one being handled included.
     size_t iPendingActions();
 
@@ -92,21 +87,22 @@ public:
     void vRequestAccelData();
     /// Sets the process-wide flag by which the continuous update skips its
     /// depth-tracking check; nothing here clears it.
-    void vIgnoreDepthTracking();
+    void vIgnoreDepthTracking() override;
     static bool bIgnoreDepthTracking();
+    bool depthTrackingIgnored() const override { return bIgnoreDepthTracking(); }
 
     const std::string& sGetDataFolder() const { return m_dataFolder; }
     /// Null once the controller has exited. The tool thread is freed on the
     /// GUI thread, so a GUI-thread caller may use it until it returns.
-    TQZThreadPresenter* pGetToolThread() const { return m_toolThread.get(); }
-    TProgressView& progressView() const { return *m_progressView; }
-    TSettingsManager& settingsManager() const { return *m_settingsManager; }
-    TCollectedData& collectedData() const { return *m_collectedData; }
-    TQZTool& tool() const { return *m_tool; }
-    TDepthTracker& depthTracker() const { return *m_depthTracker; }
+    TQZThreadPresenter* pGetToolThread() const override { return m_toolThread.get(); }
+    TProgressView& progressView() const override { return *m_progressView; }
+    TSettingsManager& settingsManager() const override { return *m_settingsManager; }
+    TCollectedData& collectedData() const override { return *m_collectedData; }
+    TQZTool& tool() const override { return *m_tool; }
+    TDepthTracker& depthTracker() const override { return *m_depthTracker; }
     /// The tool-menu presenter; detached from the tool thread once the
     /// controller has exited.
-    TQZPresenter& toolMenuPresenter() const { return *m_toolMenuPresenter; }
+    TQZPresenter& toolMenuPresenter() const override { return *m_toolMenuPresenter; }
     /// Null once the controller has exited.
     TConnectionPresenter* pGetConnectionPresenter() const { return m_connectionPresenter.get(); }
     TLogFile* pGetLog() const { return m_log; }

@@ -24,7 +24,7 @@ constexpr const char* CONNECTION_SECTION = "Connection";
 constexpr const char* PORT_KEY = "Port";
 } // namespace
 
-TQZThreadPresenter::TQZThreadPresenter(IGyroToolPresenter& controller, TToolThreadParts parts)
+TQZThreadPresenter::TQZThreadPresenter(IToolServices& controller, TToolThreadParts parts)
     : TQZToolThread(controller, parts), m_pollTimer(std::move(parts.pollTimer)) {
     if (!m_pollTimer)
         return;

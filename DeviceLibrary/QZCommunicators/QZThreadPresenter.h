@@ -24,7 +24,7 @@ public:
     /// Takes the poll timer of the parts (GUI thread). The poll has work
     /// only while a survey is idle, so the timer runs just then: it follows
     /// the tool's survey state.
-    TQZThreadPresenter(IGyroToolPresenter& controller, TToolThreadParts parts);
+    TQZThreadPresenter(IToolServices& controller, TToolThreadParts parts);
     /// Stops the poll and the device events on the GUI thread; the owner
     /// has joined the thread first.
     ~TQZThreadPresenter() override;

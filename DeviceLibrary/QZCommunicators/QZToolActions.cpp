@@ -6,8 +6,8 @@
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/Logging/LogManager.h"
-#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/Public/ModemCommunicator.h"
 #include "DeviceLibrary/QZCommunicators/ConnectionManager.h"
 #include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
@@ -17,7 +17,7 @@
 #include "Platform/Clock.h"
 #include "Platform/IniFile.h"
 
-TQZToolActions::TQZToolActions(IGyroToolPresenter& controller, TToolThreadParts& parts)
+TQZToolActions::TQZToolActions(IToolServices& controller, TToolThreadParts& parts)
     : ICommActionsQueue(&controller.tool(), controller.progressView(), std::move(parts.actions)),
       m_data(controller.collectedData()), m_controller(controller), m_settings(controller.settingsManager()),
       m_tool(controller.tool()), m_view(controller.progressView()),

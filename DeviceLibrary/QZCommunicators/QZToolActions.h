@@ -12,10 +12,10 @@
 #include <exception>
 #include <memory>
 
-#include "DeviceLibrary/Actions/CommActionsQueue.h"
+#include "DeviceLibrary/Kernel/CommActionsQueue.h"
 #include "Platform/SessionIdleTimer.h"
 
-class IGyroToolPresenter;
+class IToolServices;
 class TCollectedData;
 class TConnectionManager;
 class TQZTool;
@@ -26,7 +26,7 @@ class TQZToolActions : public ICommActionsQueue {
 public:
     /// Takes the tool, progress view, collected data and settings of the
     /// controller, and the factory, windows and link of the parts.
-    TQZToolActions(IGyroToolPresenter& controller, TToolThreadParts& parts);
+    TQZToolActions(IToolServices& controller, TToolThreadParts& parts);
     /// Deletes the queued actions (they hold the link), then the connection
     /// manager with the link. The owner has joined the thread first.
     ~TQZToolActions() override;
@@ -59,7 +59,7 @@ public:
     void vUpdateViews();
 
     TConnectionManager& connectionManager() const { return *m_manager; }
-    IGyroToolPresenter& controller() const { return m_controller; }
+    IToolServices& controller() const { return m_controller; }
     TQZTool& qzTool() const { return m_tool; }
     TCollectedData& collectedData() const { return m_data; }
     TSettingsManager& settingsManager() const { return m_settings; }
@@ -72,7 +72,7 @@ protected:
     virtual uint32_t iIdleWaitMs();
 
     TCollectedData& m_data;
-    IGyroToolPresenter& m_controller;
+    IToolServices& m_controller;
     TSettingsManager& m_settings;
     TQZTool& m_tool;
     TProgressView& m_view;

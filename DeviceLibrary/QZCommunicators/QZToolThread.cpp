@@ -11,8 +11,8 @@
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
 #include "DeviceLibrary/DeviceSettings/TimerSettings.h"
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/Logging/LogFile.h"
-#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/Public/QZCommunicator.h"
 #include "DeviceLibrary/QZCommunicators/ConnectionManager.h"
 #include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
@@ -33,7 +33,7 @@ bool isComName(const std::string& portName) {
 }
 } // namespace
 
-TQZToolThread::TQZToolThread(IGyroToolPresenter& controller, TToolThreadParts& parts)
+TQZToolThread::TQZToolThread(IToolServices& controller, TToolThreadParts& parts)
     : TQZToolActions(controller, parts), m_deviceMonitor(std::move(parts.deviceMonitor)) {
     if (m_deviceMonitor) {
         m_deviceMonitor->setHandlers([this](const std::string& name) { vOnDeviceArrival(name); },

@@ -37,7 +37,7 @@ public:
 
     /// Takes the device monitor of the parts (and starts it) and opens the
     /// status window. The thread is not started.
-    TQZToolThread(IGyroToolPresenter& controller, TToolThreadParts& parts);
+    TQZToolThread(IToolServices& controller, TToolThreadParts& parts);
     /// Stops the device events (on the GUI thread). The owner has joined
     /// the thread first.
     ~TQZToolThread() override;

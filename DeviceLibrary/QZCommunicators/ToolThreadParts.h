@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "DeviceLibrary/Actions/ToolActionFactory.h"
+#include "DeviceLibrary/Kernel/ToolActionFactory.h"
 #include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/QZCommunicators/ToolWindows.h"
 #include "Platform/Hardware/DeviceMonitor.h"

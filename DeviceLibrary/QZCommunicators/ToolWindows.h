@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "DeviceLibrary/LongProgress/LongProgress.h"
+#include "DeviceLibrary/Kernel/LongProgress.h"
 
 class TConnectionManager;
 class TLongProgress;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <utility>
 
-#include "DeviceLibrary/LongProgress/LongProgress.h"
+#include "DeviceLibrary/Kernel/LongProgress.h"
 #include "Platform/Thread.h"
 
 namespace kvtest {

@@ -23,7 +23,7 @@
 #include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
 #include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectForm.h"
-#include "DeviceLibrary/LongProgress/LongProgressView.h"
+#include "DeviceLibrary/Kernel/LongProgressView.h"
 #include "DeviceLibrary/QZCommunicators/ConnectionManager.h"
 #include "DeviceLibrary/QZCommunicators/ToolWindows.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"

@@ -13,8 +13,8 @@
 #include "Application/Check/KolvexDirections.h"
 #include "Application/KolvexPresenter.h"
 #include "Application/MainForm.h"
-#include "DeviceLibrary/Actions/CommAction.h"
-#include "DeviceLibrary/Actions/ToolActionFactory.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
+#include "DeviceLibrary/Kernel/ToolActionFactory.h"
 #include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
@@ -70,7 +70,7 @@ public:
     TAction pSerialConnect(TConnectionManager&, TProgressView& v, TQZTool* t, int) override {
         return make(v, t);
     }
-    TAction pDeviceAdded(TConnectionManager&, IGyroToolPresenter&) override { return make(); }
+    TAction pDeviceAdded(TConnectionManager&, IToolServices&) override { return make(); }
     TAction pUpdateToolVoltages(TLink, TProgressView& v, TQZTool* t) override { return make(v, t); }
     TAction pConnectionForm(TConnectionManager&, TQZTool* t, TProgressView& v) override { return make(v, t); }
     TAction pToolMenu(TToolMenuAction, TLink, TProgressView& v, TQZTool* t) override { return make(v, t); }
@@ -78,29 +78,22 @@ public:
                          TSettingsManager&) override {
         return make(v, t);
     }
-    TAction pStopSurvey(TLink, TProgressView& v, TQZTool* t, IGyroToolPresenter&) override {
-        return make(v, t);
-    }
+    TAction pStopSurvey(TLink, TProgressView& v, TQZTool* t, IToolServices&) override { return make(v, t); }
     TAction pUpdateSurveySettings(TLink, TProgressView& v, TQZTool* t, TCollectedData&,
                                   TSettingsManager&) override {
         return make(v, t);
     }
-    TAction pAccelData(TLink, TProgressView& v, TQZTool* t, IGyroToolPresenter&) override {
+    TAction pAccelData(TLink, TProgressView& v, TQZTool* t, IToolServices&) override { return make(v, t); }
+    TAction pContinuousUpdate(TLink, TProgressView& v, TQZTool* t, IToolServices&) override {
         return make(v, t);
     }
-    TAction pContinuousUpdate(TLink, TProgressView& v, TQZTool* t, IGyroToolPresenter&) override {
-        return make(v, t);
-    }
-    TAction pStartWirelineMeasurement(TConnectionManager&, TQZTool* t, IGyroToolPresenter&,
+    TAction pStartWirelineMeasurement(TConnectionManager&, TQZTool* t, IToolServices&,
                                       TProgressView& v) override {
         return make(v, t);
     }
     TAction pStopWirelineMeasurement(TLink, TProgressView& v, TQZTool* t) override { return make(v, t); }
-    TAction pLastGyroData(TLink, TQZTool* t, IGyroToolPresenter&, TProgressView& v) override {
-        return make(v, t);
-    }
-    TAction pReadNSMeasurement(TLink, TProgressView& v, TQZToolThread&, IGyroToolPresenter&,
-                               TQZTool* t) override {
+    TAction pLastGyroData(TLink, TQZTool* t, IToolServices&, TProgressView& v) override { return make(v, t); }
+    TAction pReadNSMeasurement(TLink, TProgressView& v, TQZToolThread&, IToolServices&, TQZTool* t) override {
         return make(v, t);
     }
 

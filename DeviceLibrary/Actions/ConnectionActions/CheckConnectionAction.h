@@ -4,7 +4,7 @@
 // and is the link between them up, does the tool answer. Tells the operator
 // whether the connection was re-established; never raises. Tool thread.
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
 class TConnectionManager;
 

@@ -4,7 +4,7 @@
 // disconnect, the modems' status, reset or diagnostics, the modem power.
 // Tool thread.
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
 class TConnectionManager;
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
 class TConnectionManager;
 

@@ -1,10 +1,10 @@
 #include "DeviceLibrary/Actions/ConnectionActions/DeviceAddedAction.h"
 
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/Logging/LogFile.h"
-#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 
-TDeviceAddedAction::TDeviceAddedAction(TConnectionManager& manager, IGyroToolPresenter& controller)
+TDeviceAddedAction::TDeviceAddedAction(TConnectionManager& manager, IToolServices& controller)
     : TD2XXConnectAction(manager, controller.progressView(), &controller.tool()), m_controller(&controller) {}
 
 TDeviceAddedAction::TDeviceAddedAction(const TDeviceAddedAction& other) = default;

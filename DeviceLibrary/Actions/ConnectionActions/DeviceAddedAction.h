@@ -5,13 +5,13 @@
 
 #include "DeviceLibrary/Actions/ConnectionActions/D2XXConnectAction.h"
 
-class IGyroToolPresenter;
+class IToolServices;
 
 class TDeviceAddedAction : public TD2XXConnectAction {
 public:
     /// Takes the controller's progress view and tool; neither the manager nor
     /// the controller is owned.
-    TDeviceAddedAction(TConnectionManager& manager, IGyroToolPresenter& controller);
+    TDeviceAddedAction(TConnectionManager& manager, IToolServices& controller);
     TDeviceAddedAction(const TDeviceAddedAction& other);
     ~TDeviceAddedAction() override;
 
@@ -20,5 +20,5 @@ public:
     ICommAction* pClone() const override;
 
 private:
-    IGyroToolPresenter* m_controller; ///< not owned
+    IToolServices* m_controller; ///< not owned
 };

@@ -6,10 +6,10 @@
 #include "DeviceLibrary/Actions/SurveyActions/QZWaitingRestore.h"
 #include "DeviceLibrary/Data/QZDataProcessor.h"
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/Logging/LogFile.h"
 #include "DeviceLibrary/Models/AccelDataModel.h"
 #include "DeviceLibrary/Packets/AccelDataPacket.h"
-#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/CompassStation.h"
@@ -18,7 +18,7 @@
 #include "Platform/Text.h"
 
 TAccelDataAction::TAccelDataAction(std::shared_ptr<ICommunicator> comm, TProgressView* view,
-                                   IGyroToolPresenter& controller, TQZTool* tool)
+                                   IToolServices& controller, TQZTool* tool)
     : IQZToolCommAction(std::move(comm), view, tool), m_controller(controller) {}
 
 TAccelDataAction::TAccelDataAction(const TAccelDataAction& other) = default;

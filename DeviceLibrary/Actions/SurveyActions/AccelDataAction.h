@@ -5,14 +5,14 @@
 // the current depth into the compass station. The tool poll queues it while a
 // survey is idle. Runs on the tool thread.
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
-class IGyroToolPresenter;
+class IToolServices;
 
 class TAccelDataAction : public IQZToolCommAction {
 public:
     /// None is owned; all outlive the action. The request letter is 'a'.
-    TAccelDataAction(std::shared_ptr<ICommunicator> comm, TProgressView* view, IGyroToolPresenter& controller,
+    TAccelDataAction(std::shared_ptr<ICommunicator> comm, TProgressView* view, IToolServices& controller,
                      TQZTool* tool);
     TAccelDataAction(const TAccelDataAction& other);
     ~TAccelDataAction() override;
@@ -29,6 +29,6 @@ public:
 
 private:
     int m_tries = 3;
-    IGyroToolPresenter& m_controller;
+    IToolServices& m_controller;
     char m_requestLetter = 'a';
 };

@@ -3,17 +3,17 @@
 #include <atomic>
 #include <string>
 
-#include "DeviceLibrary/Actions/CancellableWait.h"
+#include "DeviceLibrary/Kernel/CancellableWait.h"
 #include "DeviceLibrary/Actions/SurveyActions/QZWaitingRestore.h"
 #include "DeviceLibrary/Data/QZDataProcessor.h"
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/DeviceSettings/TestingSettings.h"
 #include "DeviceLibrary/DeviceSettings/TimerSettings.h"
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/Logging/LogFile.h"
 #include "DeviceLibrary/Models/ContGyroUpdateModel.h"
 #include "DeviceLibrary/Packets/ContGyroUpdatePacket.h"
-#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "DeviceLibrary/Support/UserResponse.h"
@@ -39,7 +39,7 @@ void TContinuousUpdateAction::vResetAskAboutMissingDepth() {
 }
 
 TContinuousUpdateAction::TContinuousUpdateAction(std::shared_ptr<ICommunicator> comm, TProgressView* view,
-                                                 IGyroToolPresenter& controller, TQZTool* tool)
+                                                 IToolServices& controller, TQZTool* tool)
     : IQZToolCommAction(std::move(comm), view, tool), m_controller(controller) {}
 
 TContinuousUpdateAction::TContinuousUpdateAction(const TContinuousUpdateAction& other) = default;
@@ -84,7 +84,7 @@ void TContinuousUpdateAction::vExecute() {
 }
 
 bool TContinuousUpdateAction::bCheckDepthTracking() {
-    if (IGyroToolPresenter::bIgnoreDepthTracking())
+    if (m_controller.depthTrackingIgnored())
         return true;
     TDepthTracker& tracker = m_controller.depthTracker();
     if (!tracker.bIsEncoderConnected()) {

@@ -6,15 +6,15 @@
 // the controller switched the check off. Runs on the tool thread.
 //
 // The two process-wide flags: "ignore depth tracking" (the controller's,
-// IGyroToolPresenter::bIgnoreDepthTracking) and "ask about missing depth"
+// IToolServices::depthTrackingIgnored) and "ask about missing depth"
 // (here; cleared when the operator declines, after which continuous updates
 // are skipped and the timed updates stay off until the program restarts).
 
 #include <cstdint>
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
-class IGyroToolPresenter;
+class IToolServices;
 class TCollectedData;
 class TContGyroUpdatePacket;
 class TDepthTracker;
@@ -30,7 +30,7 @@ public:
 
     /// None is owned; all outlive the action.
     TContinuousUpdateAction(std::shared_ptr<ICommunicator> comm, TProgressView* view,
-                            IGyroToolPresenter& controller, TQZTool* tool);
+                            IToolServices& controller, TQZTool* tool);
     TContinuousUpdateAction(const TContinuousUpdateAction& other);
     ~TContinuousUpdateAction() override;
 
@@ -57,5 +57,5 @@ public:
 
 private:
     int m_tries = 3;
-    IGyroToolPresenter& m_controller;
+    IToolServices& m_controller;
 };

@@ -2,8 +2,8 @@
 
 #include "DeviceLibrary/Actions/SurveyActions/QZWaitingRestore.h"
 #include "DeviceLibrary/Actions/SurveyActions/ReadNSMeasurementAction.h"
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/Logging/LogFile.h"
-#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/Public/QZSurveyCommand.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
@@ -14,7 +14,7 @@ constexpr int32_t REQUEST_TRIES = 2;
 } // namespace
 
 TLastGyroDataAction::TLastGyroDataAction(std::shared_ptr<ICommunicator> comm, TQZTool* tool,
-                                         IGyroToolPresenter& controller, TProgressView* view)
+                                         IToolServices& controller, TProgressView* view)
     : ICommAction(std::move(comm), view, tool), m_controller(controller) {}
 
 TLastGyroDataAction::TLastGyroDataAction(const TLastGyroDataAction& other) = default;

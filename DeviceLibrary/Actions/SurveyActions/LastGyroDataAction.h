@@ -5,14 +5,14 @@
 // file is not saved, nothing beeps and the test encoder stays held. Runs on
 // the tool thread.
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
-class IGyroToolPresenter;
+class IToolServices;
 
 class TLastGyroDataAction : public ICommAction {
 public:
     /// None is owned; all outlive the action.
-    TLastGyroDataAction(std::shared_ptr<ICommunicator> comm, TQZTool* tool, IGyroToolPresenter& controller,
+    TLastGyroDataAction(std::shared_ptr<ICommunicator> comm, TQZTool* tool, IToolServices& controller,
                         TProgressView* view);
     TLastGyroDataAction(const TLastGyroDataAction& other);
     ~TLastGyroDataAction() override;
@@ -27,5 +27,5 @@ public:
     bool bRequestLastGyroData();
 
 private:
-    IGyroToolPresenter& m_controller;
+    IToolServices& m_controller;
 };

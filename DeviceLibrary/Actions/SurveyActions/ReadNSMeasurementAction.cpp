@@ -10,13 +10,13 @@
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/DeviceSettings/TestingSettings.h"
 #include "DeviceLibrary/DeviceSettings/TimerSettings.h"
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/Logging/LogFile.h"
 #include "DeviceLibrary/Models/GyroDataModel.h"
 #include "DeviceLibrary/Models/ModelExceptions.h"
 #include "DeviceLibrary/Packets/GyroDataPacket.h"
 #include "DeviceLibrary/Packets/NSProcessedDataPacket.h"
 #include "DeviceLibrary/Packets/PacketExceptions.h"
-#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/QZCommunicators/QZToolThread.h"
 #include "DeviceLibrary/QZCommunicators/ToolCommands.h"
 #include "DeviceLibrary/Support/MXLock.h"
@@ -39,7 +39,7 @@ constexpr int32_t NS_PROCESSING_SECONDS = 5;
 } // namespace
 
 TReadNSMeasurementAction::TReadNSMeasurementAction(std::shared_ptr<ICommunicator> comm, TProgressView* view,
-                                                   TQZToolThread& toolThread, IGyroToolPresenter& controller,
+                                                   TQZToolThread& toolThread, IToolServices& controller,
                                                    TQZTool* tool)
     : IQZToolCommAction(std::move(comm), view, tool), m_controller(controller), m_toolThread(toolThread) {}
 
@@ -89,7 +89,7 @@ void TReadNSMeasurementAction::vExecute() {
     m_controller.depthTracker().vRestartTestEncoder();
 }
 
-bool TReadNSMeasurementAction::bReadMeasurement(ICommunicator* comm, IGyroToolPresenter& controller,
+bool TReadNSMeasurementAction::bReadMeasurement(ICommunicator* comm, IToolServices& controller,
                                                 TLogFile* log) {
     TQZTool& tool = controller.tool();
     TCollectedData& data = controller.collectedData();
@@ -136,7 +136,7 @@ bool TReadNSMeasurementAction::bReadMeasurement(ICommunicator* comm, IGyroToolPr
 }
 
 bool TReadNSMeasurementAction::bReadGyroPacket(ICommunicator* comm, TGyroDataPacket& packet,
-                                               IGyroToolPresenter& controller, TLogFile* log) {
+                                               IToolServices& controller, TLogFile* log) {
     try {
         uint16_t letter = 0;
         packet.vRxPacket(comm, letter);
@@ -166,7 +166,7 @@ bool TReadNSMeasurementAction::bReadGyroPacket(ICommunicator* comm, TGyroDataPac
 }
 
 bool TReadNSMeasurementAction::bProcessGyroData(ICommunicator* comm, const TGyroDataPacket& packet,
-                                                TNSStation& station, IGyroToolPresenter& controller,
+                                                TNSStation& station, IToolServices& controller,
                                                 TLogFile* log) {
     const TGyroDataModel& model = *packet.pGetModel();
     TQZTool& tool = controller.tool();
@@ -198,7 +198,7 @@ void TReadNSMeasurementAction::vEndMeasurement(TQZTool& tool, TLogFile* log, TPr
 }
 
 bool TReadNSMeasurementAction::bReadProcessedResult(ICommunicator* comm, TNSProcessedDataPacket& packet,
-                                                    IGyroToolPresenter& controller) {
+                                                    IToolServices& controller) {
     if (!controller.tool().bHasNSProcessing())
         return false;
     TProgressView& view = controller.progressView();

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
-class IGyroToolPresenter;
+class IToolServices;
 class TCollectedData;
 class TDepthTracker;
 class TGyroDataPacket;
@@ -26,7 +26,7 @@ class TReadNSMeasurementAction : public IQZToolCommAction {
 public:
     /// None is owned; all outlive the action.
     TReadNSMeasurementAction(std::shared_ptr<ICommunicator> comm, TProgressView* view,
-                             TQZToolThread& toolThread, IGyroToolPresenter& controller, TQZTool* tool);
+                             TQZToolThread& toolThread, IToolServices& controller, TQZTool* tool);
     TReadNSMeasurementAction(const TReadNSMeasurementAction& other);
     ~TReadNSMeasurementAction() override;
 
@@ -39,16 +39,16 @@ public:
     /// was processed. False when no gyro packet was read (the station is
     /// then not stored) or the tool reported fatal flags (the station keeps
     /// only its time, and the tool and the program's state are reset).
-    static bool bReadMeasurement(ICommunicator* comm, IGyroToolPresenter& controller, TLogFile* log);
+    static bool bReadMeasurement(ICommunicator* comm, IToolServices& controller, TLogFile* log);
 
     // The steps of bReadMeasurement.
-    static bool bReadGyroPacket(ICommunicator* comm, TGyroDataPacket& packet, IGyroToolPresenter& controller,
+    static bool bReadGyroPacket(ICommunicator* comm, TGyroDataPacket& packet, IToolServices& controller,
                                 TLogFile* log);
     static bool bProcessGyroData(ICommunicator* comm, const TGyroDataPacket& packet, TNSStation& station,
-                                 IGyroToolPresenter& controller, TLogFile* log);
+                                 IToolServices& controller, TLogFile* log);
     static void vEndMeasurement(TQZTool& tool, TLogFile* log, TProgressView& view, int32_t packetNumber);
     static bool bReadProcessedResult(ICommunicator* comm, TNSProcessedDataPacket& packet,
-                                     IGyroToolPresenter& controller);
+                                     IToolServices& controller);
     /// Stores the time and depth, then the station; its number.
     static int32_t vAddStation(TCollectedData& data, const TNSStation& station, TDepthTracker& tracker);
     static void vAddStationWithReference(TCollectedData& data, const TNSStation& station,
@@ -60,6 +60,6 @@ public:
     static void vFinishMeasurement(TQZTool& tool, TQZToolThread& toolThread, bool continuous, TLogFile* log);
 
 private:
-    IGyroToolPresenter& m_controller;
+    IToolServices& m_controller;
     TQZToolThread& m_toolThread;
 };

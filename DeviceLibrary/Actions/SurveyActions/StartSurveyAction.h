@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
 class IToolWindows;
 class TCollectedData;

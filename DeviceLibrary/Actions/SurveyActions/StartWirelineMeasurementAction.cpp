@@ -1,6 +1,6 @@
 #include "DeviceLibrary/Actions/SurveyActions/StartWirelineMeasurementAction.h"
 
-#include "DeviceLibrary/Actions/CancellableWait.h"
+#include "DeviceLibrary/Kernel/CancellableWait.h"
 #include "DeviceLibrary/Actions/SurveyActions/QZWaitingRestore.h"
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Connections/ConnectionState.h"
@@ -8,9 +8,9 @@
 #include "DeviceLibrary/DeviceSettings/MeasurementSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/Logging/LogFile.h"
 #include "DeviceLibrary/Packets/StatusPacket.h"
-#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/Public/ModemCommunicator.h"
 #include "DeviceLibrary/QZCommunicators/ConnectionManager.h"
 #include "DeviceLibrary/QZCommunicators/QZSystemUpdate.h"
@@ -43,7 +43,7 @@ char TStartWirelineMeasurementAction::cMeasurementLetter(int measurementType) {
 }
 
 TStartWirelineMeasurementAction::TStartWirelineMeasurementAction(TConnectionManager& manager, TQZTool* tool,
-                                                                 IGyroToolPresenter& controller,
+                                                                 IToolServices& controller,
                                                                  TProgressView* view)
     : IQZToolCommAction(manager.sharedCommunicator(), view, tool), m_settings(controller.settingsManager()),
       m_controller(controller), m_manager(manager) {}

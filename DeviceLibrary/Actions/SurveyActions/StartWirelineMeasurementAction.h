@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
-class IGyroToolPresenter;
+class IToolServices;
 class TConnectionManager;
 class TSettingsManager;
 
@@ -22,8 +22,8 @@ public:
 
     /// Talks through the manager's current link. None is owned; all outlive
     /// the action (the controller's).
-    TStartWirelineMeasurementAction(TConnectionManager& manager, TQZTool* tool,
-                                    IGyroToolPresenter& controller, TProgressView* view);
+    TStartWirelineMeasurementAction(TConnectionManager& manager, TQZTool* tool, IToolServices& controller,
+                                    TProgressView* view);
     TStartWirelineMeasurementAction(const TStartWirelineMeasurementAction& other);
     ~TStartWirelineMeasurementAction() override;
 
@@ -46,7 +46,7 @@ public:
 
 private:
     TSettingsManager& m_settings;
-    IGyroToolPresenter& m_controller;
+    IToolServices& m_controller;
     TConnectionManager& m_manager;
     int m_tries = 3;
 };

@@ -3,8 +3,8 @@
 #include "DeviceLibrary/Actions/SurveyActions/QZWaitingRestore.h"
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/Logging/LogFile.h"
-#include "DeviceLibrary/Presenters/GyroToolPresenter.h"
 #include "DeviceLibrary/Public/QZCommunicator.h"
 #include "DeviceLibrary/Public/QZSurveyCommand.h"
 #include "DeviceLibrary/Presenters/QZPresenter.h"
@@ -25,7 +25,7 @@ const char* const TStopSurveyAction::STOP_TEXT = "Are you sure you want to stop 
                                                  "to continue it.";
 
 TStopSurveyAction::TStopSurveyAction(std::shared_ptr<ICommunicator> comm, TQZTool* tool,
-                                     IGyroToolPresenter& controller, TProgressView* view)
+                                     IToolServices& controller, TProgressView* view)
     : ICommAction(std::move(comm), view, tool), m_controller(controller) {}
 
 TStopSurveyAction::TStopSurveyAction(const TStopSurveyAction& other) = default;

@@ -4,9 +4,9 @@
 // when it does not answer), ends the survey in the tool state and the
 // collected data, and asks for a fresh digest. Runs on the tool thread.
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
-class IGyroToolPresenter;
+class IToolServices;
 
 class TStopSurveyAction : public ICommAction {
 public:
@@ -15,7 +15,7 @@ public:
     static const char* const STOP_TEXT;
 
     /// None is owned; all outlive the action.
-    TStopSurveyAction(std::shared_ptr<ICommunicator> comm, TQZTool* tool, IGyroToolPresenter& controller,
+    TStopSurveyAction(std::shared_ptr<ICommunicator> comm, TQZTool* tool, IToolServices& controller,
                       TProgressView* view);
     TStopSurveyAction(const TStopSurveyAction& other);
     ~TStopSurveyAction() override;
@@ -32,5 +32,5 @@ public:
     bool bSendStop();
 
 private:
-    IGyroToolPresenter& m_controller;
+    IToolServices& m_controller;
 };

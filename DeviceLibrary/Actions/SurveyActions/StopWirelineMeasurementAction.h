@@ -4,7 +4,7 @@
 // has finished its current flip and sends its data, which takes the normal
 // read. Runs on the tool thread.
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
 class TStopWirelineMeasurementAction : public ICommAction {
 public:

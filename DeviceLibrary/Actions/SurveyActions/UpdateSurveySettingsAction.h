@@ -4,7 +4,7 @@
 // parameters packet) in the collected data's list of settings updates. Runs
 // on the tool thread.
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
 class TCollectedData;
 class TSettingsManager;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
 /// What the tool menu's actions share: the log lines under the action's own
 /// source label and the tool they act on.

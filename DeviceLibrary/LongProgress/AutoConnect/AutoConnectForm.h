@@ -15,7 +15,7 @@
 #include <atomic>
 #include <string>
 
-#include "DeviceLibrary/LongProgress/LongProgress.h"
+#include "DeviceLibrary/Kernel/LongProgress.h"
 
 class TConnectionManager;
 class TConnectionState;

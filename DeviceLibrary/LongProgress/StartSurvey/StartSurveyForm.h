@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "DeviceLibrary/LongProgress/LongProgress.h"
+#include "DeviceLibrary/Kernel/LongProgress.h"
 
 class ICommunicator;
 class TCollectedData;

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "DeviceLibrary/Actions/CancellableWait.h"
+#include "DeviceLibrary/Kernel/CancellableWait.h"
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"

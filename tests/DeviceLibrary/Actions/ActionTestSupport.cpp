@@ -111,7 +111,7 @@ IToolActionFactory::TAction FakeFactory::pSerialConnect(TConnectionManager& mana
     return make(3, "SerialConnect " + std::to_string(portNumber), manager.sharedCommunicator(), &view, tool);
 }
 
-IToolActionFactory::TAction FakeFactory::pDeviceAdded(TConnectionManager& manager, IGyroToolPresenter&) {
+IToolActionFactory::TAction FakeFactory::pDeviceAdded(TConnectionManager& manager, IToolServices&) {
     return make(4, "DeviceAdded", manager.sharedCommunicator(), &manager.progressView(), nullptr);
 }
 
@@ -135,7 +135,7 @@ IToolActionFactory::TAction FakeFactory::pStartSurvey(TLink comm, TProgressView&
 }
 
 IToolActionFactory::TAction FakeFactory::pStopSurvey(TLink comm, TProgressView& view, TQZTool* tool,
-                                                     IGyroToolPresenter&) {
+                                                     IToolServices&) {
     return make(15, "StopSurvey", std::move(comm), &view, tool);
 }
 
@@ -145,17 +145,17 @@ IToolActionFactory::TAction FakeFactory::pUpdateSurveySettings(TLink comm, TProg
 }
 
 IToolActionFactory::TAction FakeFactory::pAccelData(TLink comm, TProgressView& view, TQZTool* tool,
-                                                    IGyroToolPresenter&) {
+                                                    IToolServices&) {
     return make(17, "AccelData", std::move(comm), &view, tool);
 }
 
 IToolActionFactory::TAction FakeFactory::pContinuousUpdate(TLink comm, TProgressView& view, TQZTool* tool,
-                                                           IGyroToolPresenter&) {
+                                                           IToolServices&) {
     return make(18, "ContinuousUpdate", std::move(comm), &view, tool);
 }
 
 IToolActionFactory::TAction FakeFactory::pStartWirelineMeasurement(TConnectionManager& manager, TQZTool* tool,
-                                                                   IGyroToolPresenter&, TProgressView& view) {
+                                                                   IToolServices&, TProgressView& view) {
     return make(19, "StartWirelineMeasurement", manager.sharedCommunicator(), &view, tool);
 }
 
@@ -164,13 +164,13 @@ IToolActionFactory::TAction FakeFactory::pStopWirelineMeasurement(TLink comm, TP
     return make(20, "StopWirelineMeasurement", std::move(comm), &view, tool);
 }
 
-IToolActionFactory::TAction FakeFactory::pLastGyroData(TLink comm, TQZTool* tool, IGyroToolPresenter&,
+IToolActionFactory::TAction FakeFactory::pLastGyroData(TLink comm, TQZTool* tool, IToolServices&,
                                                        TProgressView& view) {
     return make(21, "LastGyroData", std::move(comm), &view, tool);
 }
 
 IToolActionFactory::TAction FakeFactory::pReadNSMeasurement(TLink comm, TProgressView& view, TQZToolThread&,
-                                                            IGyroToolPresenter&, TQZTool* tool) {
+                                                            IToolServices&, TQZTool* tool) {
     return make(22, "ReadNSMeasurement", std::move(comm), &view, tool);
 }
 

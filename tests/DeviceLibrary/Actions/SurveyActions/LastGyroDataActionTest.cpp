@@ -6,8 +6,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 
+#include "DeviceLibrary/Actions/SurveyActions/LastGyroDataAction.h"
 #include "DeviceLibrary/Actions/SurveyActions/SurveyTestSupport.h"
+#include "DeviceLibrary/Kernel/ToolServices.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Controls.h"
 #include "Platform/Paths.h"
@@ -89,6 +92,71 @@ TEST(LastGyroDataAction, noMeasurementYet_nothingIsAsked) {
         rig.until([&] { return rig.shown("No gyro data to get. Start a measurement to get gyro data."); }));
     ASSERT_TRUE(rig.settled());
     EXPECT_TRUE(requested(rig.tool).empty());
+}
+
+/// The services of an action as a plain struct, with no controller, tool
+/// thread or link: a real tool model and progress view, the codes posted
+/// recorded with the tool's waiting state at that moment, and every other
+/// service a failure when the action reaches it.
+struct PlainServices : IToolServices {
+    PlainServices(TQZTool& t, TProgressView& v) : toolModel(t), view(v) {}
+
+    TProgressView& progressView() const override { return view; }
+    TSettingsManager& settingsManager() const override {
+        return unused<TSettingsManager>("settings manager");
+    }
+    TCollectedData& collectedData() const override { return unused<TCollectedData>("collected data"); }
+    TQZTool& tool() const override { return toolModel; }
+    TDepthTracker& depthTracker() const override { return unused<TDepthTracker>("depth tracker"); }
+    TQZPresenter& toolMenuPresenter() const override { return unused<TQZPresenter>("tool-menu presenter"); }
+    TQZThreadPresenter* pGetToolThread() const override { return nullptr; }
+    void vPostAction(TPRESENTER_ACTION code) override {
+        posted.push_back(code);
+        waitingWhenPosted.push_back(toolModel.bIsWaiting());
+    }
+    void vIgnoreDepthTracking() override { ADD_FAILURE() << "the action switched the depth check off"; }
+    bool depthTrackingIgnored() const override { return false; }
+
+    template <class T> T& unused(const char* what) const {
+        ADD_FAILURE() << "the action reached the " << what;
+        throw std::logic_error(what);
+    }
+
+    TQZTool& toolModel;
+    TProgressView& view;
+    std::vector<TPRESENTER_ACTION> posted;
+    std::vector<bool> waitingWhenPosted;
+};
+
+TEST(LastGyroDataAction, plainServices_refreshWhileWaitingAndTellTheOperator_orRefuseOutsideASurvey) {
+    const struct {
+        const char* name;
+        bool surveying;
+        std::vector<TPRESENTER_ACTION> posted;
+        const char* shown;
+    } rows[] = {
+        // clang-format off
+        {"a survey without a measurement", true,  {PA_UPDATE_VIEWS}, "No gyro data to get. Start a measurement to get gyro data."},
+        {"no survey",                      false, {},                "Can only request last gyro data during a survey."},
+        // clang-format on
+    };
+    linktest::ensureLogsStarted();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        kvtest::TempDir dir;
+        TQZTool tool(dir.path());
+        if (row.surveying)
+            tool.vStartSurvey(true);
+        actiontest::ProgressLines progress;
+        PlainServices services(tool, progress.view);
+        TLastGyroDataAction action(nullptr, &tool, services, &progress.view);
+        action.vRun();
+        EXPECT_EQ(services.posted, row.posted);
+        EXPECT_EQ(services.waitingWhenPosted, std::vector<bool>(row.posted.size(), true))
+            << "the views are refreshed while the tool is marked waiting";
+        EXPECT_EQ(progress.lines(), std::vector<std::string>{row.shown});
+        EXPECT_FALSE(tool.bIsWaiting());
+    }
 }
 
 } // namespace

@@ -31,7 +31,7 @@
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
-#include "DeviceLibrary/LongProgress/LongProgress.h"
+#include "DeviceLibrary/Kernel/LongProgress.h"
 #include "DeviceLibrary/QZCommunicators/ToolThreadTestSupport.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
@@ -63,7 +63,7 @@ public:
     TAction pSerialConnect(TConnectionManager& m, TProgressView& v, TQZTool* t, int port) override {
         return fakes.pSerialConnect(m, v, t, port);
     }
-    TAction pDeviceAdded(TConnectionManager& m, IGyroToolPresenter& c) override {
+    TAction pDeviceAdded(TConnectionManager& m, IToolServices& c) override {
         return fakes.pDeviceAdded(m, c);
     }
     TAction pUpdateToolVoltages(TLink comm, TProgressView& v, TQZTool* t) override {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceLibrary/Actions/CancellableWait.h"
+#include "DeviceLibrary/Kernel/CancellableWait.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
 #include "DeviceLibrary/DeviceSettings/OptionSettings.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"

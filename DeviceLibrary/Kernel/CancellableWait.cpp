@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Actions/CancellableWait.h"
+#include "DeviceLibrary/Kernel/CancellableWait.h"
 
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Connections/ConnExceptions.h"

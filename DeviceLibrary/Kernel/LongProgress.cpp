@@ -1,4 +1,4 @@
-#include "DeviceLibrary/LongProgress/LongProgress.h"
+#include "DeviceLibrary/Kernel/LongProgress.h"
 
 #include <exception>
 

@@ -16,8 +16,8 @@
 #include <deque>
 #include <memory>
 
-#include "DeviceLibrary/Actions/CommAction.h"
-#include "DeviceLibrary/Actions/ToolActionFactory.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
+#include "DeviceLibrary/Kernel/ToolActionFactory.h"
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
 

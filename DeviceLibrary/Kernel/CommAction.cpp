@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Actions/CommAction.h"
+#include "DeviceLibrary/Kernel/CommAction.h"
 
 #include <typeinfo>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DeviceLibrary/Logging/LogFile.h"
-#include "DeviceLibrary/LongProgress/LongProgress.h"
+#include "DeviceLibrary/Kernel/LongProgress.h"
 #include "Platform/Clock.h"
 #include "Platform/GuiDispatcher.h"
 #include "support/ScriptedLongProgress.h"

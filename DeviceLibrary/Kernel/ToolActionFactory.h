@@ -10,7 +10,7 @@
 
 class ICommAction;
 class ICommunicator;
-class IGyroToolPresenter;
+class IToolServices;
 class TCollectedData;
 class TConnectionManager;
 class TDepthTracker;
@@ -42,7 +42,7 @@ public:
     /// The serial connect for port "COM" + portNumber.
     virtual TAction pSerialConnect(TConnectionManager& manager, TProgressView& view, TQZTool* tool,
                                    int portNumber) = 0;
-    virtual TAction pDeviceAdded(TConnectionManager& manager, IGyroToolPresenter& controller) = 0;
+    virtual TAction pDeviceAdded(TConnectionManager& manager, IToolServices& controller) = 0;
     virtual TAction pUpdateToolVoltages(TLink comm, TProgressView& view, TQZTool* tool) = 0;
     virtual TAction pConnectionForm(TConnectionManager& manager, TQZTool* tool, TProgressView& view) = 0;
 
@@ -54,19 +54,18 @@ public:
     virtual TAction pStartSurvey(TLink comm, TProgressView& view, TQZTool* tool, TCollectedData& data,
                                  TDepthTracker& tracker, TSettingsManager& settings) = 0;
     virtual TAction pStopSurvey(TLink comm, TProgressView& view, TQZTool* tool,
-                                IGyroToolPresenter& controller) = 0;
+                                IToolServices& controller) = 0;
     virtual TAction pUpdateSurveySettings(TLink comm, TProgressView& view, TQZTool* tool,
                                           TCollectedData& data, TSettingsManager& settings) = 0;
     /// The accelerometer request with the letter 'a'.
-    virtual TAction pAccelData(TLink comm, TProgressView& view, TQZTool* tool,
-                               IGyroToolPresenter& controller) = 0;
+    virtual TAction pAccelData(TLink comm, TProgressView& view, TQZTool* tool, IToolServices& controller) = 0;
     virtual TAction pContinuousUpdate(TLink comm, TProgressView& view, TQZTool* tool,
-                                      IGyroToolPresenter& controller) = 0;
+                                      IToolServices& controller) = 0;
     virtual TAction pStartWirelineMeasurement(TConnectionManager& manager, TQZTool* tool,
-                                              IGyroToolPresenter& controller, TProgressView& view) = 0;
+                                              IToolServices& controller, TProgressView& view) = 0;
     virtual TAction pStopWirelineMeasurement(TLink comm, TProgressView& view, TQZTool* tool) = 0;
-    virtual TAction pLastGyroData(TLink comm, TQZTool* tool, IGyroToolPresenter& controller,
+    virtual TAction pLastGyroData(TLink comm, TQZTool* tool, IToolServices& controller,
                                   TProgressView& view) = 0;
     virtual TAction pReadNSMeasurement(TLink comm, TProgressView& view, TQZToolThread& toolThread,
-                                       IGyroToolPresenter& controller, TQZTool* tool) = 0;
+                                       IToolServices& controller, TQZTool* tool) = 0;
 };

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ActionTestSupport.h"
-#include "DeviceLibrary/Actions/CommActionsQueue.h"
+#include "DeviceLibrary/Actions/ActionTestSupport.h"
+#include "DeviceLibrary/Kernel/CommActionsQueue.h"
 #include "Platform/Exceptions.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "DeviceLibrary/Actions/CommActionsQueue.h"
+#include "DeviceLibrary/Kernel/CommActionsQueue.h"
 
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Exceptions.h"

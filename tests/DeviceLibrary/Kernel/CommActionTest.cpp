@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "../Connections/LinkTestSupport.h"
-#include "ActionTestSupport.h"
+#include "DeviceLibrary/Connections/LinkTestSupport.h"
+#include "DeviceLibrary/Actions/ActionTestSupport.h"
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "Platform/Exceptions.h"
 

@@ -23,7 +23,7 @@
 #include <deque>
 #include <string>
 
-#include "DeviceLibrary/LongProgress/LongProgressView.h"
+#include "DeviceLibrary/Kernel/LongProgressView.h"
 #include "Platform/Mutex.h"
 
 class TLogFile;
