@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
+#include "DeviceLibrary/Logging/SettingsNotice.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/Support/SaveCursor.h"
 #include "DeviceLibrary/SurveyData/ContinuousSectionCalculator.h"
