@@ -585,6 +585,15 @@ double strToFloatDef(std::string_view s, double def, char sep) {
     return tryStrToFloat(s, v, sep) ? v : def;
 }
 
+bool tryStrToFloatPointOrComma(std::string_view s, double& out) {
+    double v = 0;
+    if (tryStrToFloat(s, v, '.') || tryStrToFloat(s, v, ',')) {
+        out = v;
+        return true;
+    }
+    return false;
+}
+
 std::string trim(std::string_view s) {
     return std::string(trimView(s));
 }

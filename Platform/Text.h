@@ -55,6 +55,11 @@ bool tryStrToInt64(std::string_view s, int64_t& out);
 bool tryStrToFloat(std::string_view s, double& out, char sep = 0);
 double strToFloat(std::string_view s, char sep = 0);  // throws EConvertError
 double strToFloatDef(std::string_view s, double def, char sep = 0);
+/// The number rule of the files this program writes and reads (settings ini
+/// files, numbers kept as JSON strings): a decimal point, or a decimal comma
+/// (files written under a decimal-comma format), whatever the user's
+/// separator. `out` is unchanged when the text is neither.
+bool tryStrToFloatPointOrComma(std::string_view s, double& out);
 
 /// Drops characters <= ' ' at both ends.
 std::string trim(std::string_view s);

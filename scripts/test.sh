@@ -24,7 +24,7 @@ cmake --build build-check -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=address,undefined \
       -DKV_BUILD_GUI=OFF -DKV_BUILD_BENCHMARKS=OFF "${unity[@]}"
 asan_targets=()
-for t in test_dl_packets test_plat_core test_dl_depth test_dl_kernel test_dl_ops; do
+for t in test_dl_codec test_dl_packets test_plat_core test_dl_depth test_dl_kernel test_dl_ops; do
   if cmake --build build-asan --target help | grep -q "^$t:"; then
     asan_targets+=("$t")
   fi

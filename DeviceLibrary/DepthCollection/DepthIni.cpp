@@ -8,9 +8,7 @@ namespace depthini {
 double dReadFloat(const plat::IniFile& ini, const std::string& section, const std::string& key, double def) {
     const std::string text = ini.readString(section, key, "");
     double value = 0;
-    if (plat::tryStrToFloat(text, value, '.') || plat::tryStrToFloat(text, value, ','))
-        return value;
-    return def;
+    return plat::tryStrToFloatPointOrComma(text, value) ? value : def;
 }
 
 void vWriteFloat(plat::IniFile& ini, const std::string& section, const std::string& key, double value) {

@@ -1,7 +1,7 @@
 #include "DeviceLibrary/DepthCollection/DepthOffset.h"
 
 #include "DeviceLibrary/DepthCollection/DepthIni.h"
-#include "DeviceLibrary/DeviceSettings/DisplayDepthSettings.h"
+#include "DeviceLibrary/DepthCollection/DisplayDepthSettings.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
 #include "Platform/Text.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "DeviceLibrary/DepthCollection/DepthPoint.h"
-#include "DeviceLibrary/DeviceSettings/DisplayDepthSettings.h"
+#include "DeviceLibrary/DepthCollection/DisplayDepthSettings.h"
 #include "Platform/Controls.h"
 #include "Platform/Text.h"
 #include "Platform/Thread.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DeviceLibrary/DeviceSettings/DisplayDepthSettings.h"
+#include "DeviceLibrary/DepthCollection/DisplayDepthSettings.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Controls.h"
 #include "Platform/Text.h"

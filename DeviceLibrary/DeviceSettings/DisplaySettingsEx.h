@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "DeviceLibrary/DeviceSettings/DisplayDepthSettings.h"
+#include "DeviceLibrary/DepthCollection/DisplayDepthSettings.h"
 #include "DeviceLibrary/DeviceSettings/DisplaySettings.h"
 #include "Platform/Mutex.h"
 

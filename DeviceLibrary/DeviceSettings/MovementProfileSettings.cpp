@@ -1,7 +1,7 @@
 #include "DeviceLibrary/DeviceSettings/MovementProfileSettings.h"
 
-#include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
 #include "DeviceLibrary/DeviceSettings/SettingsNumbers.h"
+#include "DeviceLibrary/Logging/SettingsNotice.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Exceptions.h"
 #include "Platform/IniFile.h"

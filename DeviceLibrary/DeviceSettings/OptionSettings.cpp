@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "DeviceLibrary/DeviceSettings/SettingsKeys.h"
-#include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
+#include "DeviceLibrary/Logging/SettingsNotice.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/DateTime.h"

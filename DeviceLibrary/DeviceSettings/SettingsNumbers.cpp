@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/IniFile.h"
 #include "Platform/Text.h"
 
@@ -20,7 +19,7 @@ int32_t iTruncToInt32(double v) {
 double dReadIniFloat(const plat::IniFile& ini, const std::string& section, const std::string& key,
                      double def) {
     double v = 0;
-    return bTryJSONTextToDouble(ini.readString(section, key, ""), v) ? v : def;
+    return plat::tryStrToFloatPointOrComma(ini.readString(section, key, ""), v) ? v : def;
 }
 
 void vWriteIniFloat(plat::IniFile& ini, const std::string& section, const std::string& key, double value) {

@@ -382,21 +382,21 @@ bool TSurveySettings::bReadJson(const plat::JsonValue* value) {
     // or a comma, as the other number values of the file are.
     double v = 0.0;
     if (!inputLat.empty()) {
-        if (!bSetLatitudeText(inputLat) && bTryJSONTextToDouble(inputLat, v) &&
+        if (!bSetLatitudeText(inputLat) && plat::tryStrToFloatPointOrComma(inputLat, v) &&
             bSetLatitude(v * DEG_TO_RAD)) {
             TMXLock lock(m_mutex);
             InputLat = inputLat;
         }
-    } else if (bTryJSONTextToDouble(sReadJSONString("Latitude", value), v)) {
+    } else if (plat::tryStrToFloatPointOrComma(sReadJSONString("Latitude", value), v)) {
         bSetLatitude(v); // older files keep radians
     }
     if (!inputAzimuth.empty()) {
-        if (!bSetStartingAzimuthText(inputAzimuth) && bTryJSONTextToDouble(inputAzimuth, v)) {
+        if (!bSetStartingAzimuthText(inputAzimuth) && plat::tryStrToFloatPointOrComma(inputAzimuth, v)) {
             bSetStartingAzimuth(v * DEG_TO_RAD);
             TMXLock lock(m_mutex);
             InputStartingAzimuth = inputAzimuth;
         }
-    } else if (bTryJSONTextToDouble(sReadJSONString("Starting Azimuth", value), v)) {
+    } else if (plat::tryStrToFloatPointOrComma(sReadJSONString("Starting Azimuth", value), v)) {
         bSetStartingAzimuth(v);
     }
     return bIsLatitudeSet();

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
+#include "DeviceLibrary/Logging/SettingsNotice.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/Support/SaveCursor.h"
 #include "DeviceLibrary/SurveyData/ContinuousSectionCalculator.h"
@@ -12,6 +12,7 @@
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Json.h"
 #include "Platform/Mutex.h"
+#include "Platform/Text.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ double TCollectedData::dGetAzOffset() const {
     TMXLock lock(*m_dataMutex);
     double degrees = 0.0;
     // The text is checked when it is read, so it always converts here.
-    if (AzOffset.empty() || !bTryJSONTextToDouble(AzOffset, degrees))
+    if (AzOffset.empty() || !plat::tryStrToFloatPointOrComma(AzOffset, degrees))
         return 0.0;
     return degrees * RADIANS_PER_DEGREE;
 }
@@ -387,7 +388,7 @@ void TCollectedData::vReadSurveySettingsJSON(const plat::JsonObject& obj) {
     vReadOffsets(*settings, "IncOffsets", IncOffsets);
     const std::string text = sReadJSONString("AzOffset", settings);
     double degrees = 0.0;
-    if (text.empty() || bTryJSONTextToDouble(text, degrees)) {
+    if (text.empty() || plat::tryStrToFloatPointOrComma(text, degrees)) {
         AzOffset = text;
     } else {
         settings_notice::vLogWarning("Azimuth offset \"" + text +

@@ -23,15 +23,6 @@ void vCheckJSONBlockKinds(const plat::JsonObject& obj, std::initializer_list<TJS
     }
 }
 
-bool bTryJSONTextToDouble(std::string_view text, double& out) {
-    double v = 0;
-    if (plat::tryStrToFloat(text, v, '.') || plat::tryStrToFloat(text, v, ',')) {
-        out = v;
-        return true;
-    }
-    return false;
-}
-
 std::string sReadJSONValueString(const plat::JsonValue* value) {
     // An object or an array holds no text of its own: it reads as empty, as a
     // missing value does, so its JSON text never becomes a name or a comment.
@@ -55,7 +46,7 @@ double dReadJSONDouble(std::string_view key, const plat::JsonValue* value) {
     if (m == nullptr || !(m->isString() || m->isNumber()))
         return 0;
     double v = 0;
-    return bTryJSONTextToDouble(m->value(), v) ? v : 0;
+    return plat::tryStrToFloatPointOrComma(m->value(), v) ? v : 0;
 }
 
 int32_t iReadJSONInt(std::string_view key, const plat::JsonValue* value) {

@@ -67,10 +67,6 @@ bool bHasJSONKey(std::string_view key, const plat::JsonValue* value);
 bool bTryReadJSONTypedDouble(std::string_view key, const plat::JsonValue* value, double& out);
 bool bTryReadJSONTypedInt(std::string_view key, const plat::JsonValue* value, int32_t& out);
 
-/// Text to number as the readers above convert it: a point first, then a
-/// comma as decimal separator (files written under a decimal-comma format).
-bool bTryJSONTextToDouble(std::string_view text, double& out);
-
 /// Number texts as the station objects store them: reals in the general
 /// format with up to 15 significant digits and always a decimal point,
 /// integers in decimal.

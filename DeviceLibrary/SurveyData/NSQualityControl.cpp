@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 
@@ -20,7 +19,7 @@ std::string sFixed(double v, int decimals) {
 double dElement(const plat::JsonArray& array, size_t i) {
     double v = 0;
     if (const plat::JsonValue* e = array.get(i); e != nullptr && (e->isNumber() || e->isString()))
-        bTryJSONTextToDouble(e->value(), v);
+        plat::tryStrToFloatPointOrComma(e->value(), v);
     return v;
 }
 

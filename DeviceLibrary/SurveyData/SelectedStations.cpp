@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
+#include "DeviceLibrary/Logging/SettingsNotice.h"
 #include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"

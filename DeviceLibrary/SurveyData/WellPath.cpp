@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
+#include "DeviceLibrary/Logging/SettingsNotice.h"
 #include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/SurveyData/JsonHelper.h"
 #include "DeviceLibrary/SurveyData/SurveyStationSource.h"

@@ -271,6 +271,38 @@ TEST(TryStrToFloat, Table) {
     EXPECT_THROW(strToFloat(""), EConvertError);
 }
 
+TEST(TryStrToFloatPointOrComma, EitherSeparatorWhateverTheUserFormat) {
+    const struct {
+        const char* text;
+        bool ok;
+        double v;
+    } cases[] = {
+        // clang-format off
+        {"12.5",     true,  12.5},
+        {"12,5",     true,  12.5},
+        {" -0,25 ",  true,  -0.25},
+        {"1E-6",     true,  1e-6},
+        {"2,5E3",    true,  2500},
+        {"7",        true,  7},
+        {"1,000.5",  false, 0},
+        {"1.000,5",  false, 0},
+        {"",         false, 0},
+        {"abc",      false, 0},
+        {"NAN",      false, 0},
+        {"1.5.",     false, 0},
+        // clang-format on
+    };
+    for (char userSep : {'.', ','}) {
+        ScopedDecimalSeparator scoped(userSep);
+        for (const auto& c : cases) {
+            double v = 777; // kept when the text is no number
+            EXPECT_EQ(tryStrToFloatPointOrComma(c.text, v), c.ok)
+                << "'" << c.text << "' user '" << userSep << "'";
+            EXPECT_DOUBLE_EQ(v, c.ok ? c.v : 777) << "'" << c.text << "' user '" << userSep << "'";
+        }
+    }
+}
+
 TEST(FloatText, RoundTripThroughGeneralFormat) {
     // What floatToStr writes, tryStrToFloat reads back to 15 digits, with either separator.
     const double values[] = {0.1, 1.0 / 3, -123.456e-10, 6.02214076e23, 3535.5353, 1e-300};

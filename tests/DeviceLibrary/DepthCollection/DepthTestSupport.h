@@ -24,7 +24,7 @@
 #include "DeviceLibrary/DepthCollection/DepthEncoder.h"
 #include "DeviceLibrary/DepthCollection/DepthPoint.h"
 #include "DeviceLibrary/DepthCollection/DepthStorage.h"
-#include "DeviceLibrary/DeviceSettings/DisplayDepthSettings.h"
+#include "DeviceLibrary/DepthCollection/DisplayDepthSettings.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "Platform/Clock.h"
 #include "Platform/ControlFakes.h"

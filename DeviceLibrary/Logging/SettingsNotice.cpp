@@ -1,4 +1,4 @@
-#include "DeviceLibrary/DeviceSettings/SettingsNotice.h"
+#include "DeviceLibrary/Logging/SettingsNotice.h"
 
 #include "DeviceLibrary/Logging/LogFile.h"
 #include "DeviceLibrary/Logging/LogManager.h"
