@@ -90,8 +90,7 @@ bool TMeasurementSettings::bSetBinsFromText(const std::string& bin0, const std::
 }
 
 void TMeasurementSettings::vSetFlipCount(uint16_t count) {
-    TMXLock lock(m_mutex);
-    FlipCount = count;
+    locked(m_mutex, [&] { FlipCount = count; });
 }
 
 bool TMeasurementSettings::bSetFlipCountFromText(const std::string& text) {
@@ -109,8 +108,7 @@ void TMeasurementSettings::vSetFlipPlanes(int32_t flipPlane0, int32_t flipPlane1
 }
 
 int TMeasurementSettings::iGetFilter() const {
-    TMXLock lock(m_mutex);
-    return Filter;
+    return locked(m_mutex, [&] { return Filter; });
 }
 
 bool TMeasurementSettings::bSetFilter(int index) {

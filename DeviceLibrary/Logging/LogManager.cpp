@@ -82,8 +82,7 @@ void TLogManager::vStartLogs(const std::string& folder, bool packets, bool commu
 }
 
 std::string TLogManager::sGetFolder() {
-    TMXLock lock(m_mutex);
-    return m_sFolder;
+    return locked(m_mutex, [&] { return m_sFolder; });
 }
 
 void TLogManager::vShutdown() {

@@ -254,10 +254,11 @@ std::string TModem::sGetBootloaderCode() {
 }
 
 std::string TModem::sGetDetails() {
-    TMXLock lock(m_mutex);
-    return "[" + sGetFirmwareVersion() + "][" + sGetHardwareVersion() + "][" + sGetSerialNumber() + "][" +
-           m_pAttenuation->sGetType() + " " + m_pAttenuation->sGetLevel() + "][" + sGetQuality() + "][" +
-           sGetUptime() + "][" + sGetBootloaderCode() + "]";
+    return locked(m_mutex, [&] {
+        return "[" + sGetFirmwareVersion() + "][" + sGetHardwareVersion() + "][" + sGetSerialNumber() + "][" +
+               m_pAttenuation->sGetType() + " " + m_pAttenuation->sGetLevel() + "][" + sGetQuality() + "][" +
+               sGetUptime() + "][" + sGetBootloaderCode() + "]";
+    });
 }
 
 double TModem::dGetTemperature() {

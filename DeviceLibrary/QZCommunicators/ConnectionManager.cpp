@@ -33,13 +33,11 @@ std::shared_ptr<ICommunicator> TConnectionManager::sharedCommunicator() {
 }
 
 void TConnectionManager::vSetModemDiagnostics(const TModemDiagnosticsSettings& settings) {
-    TMXLock lock(m_mutex);
-    m_diagnostics = settings;
+    locked(m_mutex, [&] { m_diagnostics = settings; });
 }
 
 void TConnectionManager::vSetWindows(std::shared_ptr<IToolWindows> windows) {
-    TMXLock lock(m_mutex);
-    m_windows = std::move(windows);
+    locked(m_mutex, [&] { m_windows = std::move(windows); });
 }
 
 std::shared_ptr<IToolWindows> TConnectionManager::windows() const {
