@@ -108,6 +108,14 @@ size_t TSerialDepthEncoder::iInputWaiting() {
     return m_port->inputCount();
 }
 
+void TSerialDepthEncoder::vSetUpPort(plat::SerialReader& port, uint32_t baudRate, uint32_t readTimeoutMs,
+                                     uint32_t writeTimeoutMs) {
+    port.close();
+    port.setDeviceName("");
+    port.setBaudRate(baudRate);
+    port.setTimeouts(readTimeoutMs, writeTimeoutMs);
+}
+
 void TSerialDepthEncoder::vDiscardInput(plat::SerialReader& port) {
     const std::string dropped = port.readAvailable();
     if (!dropped.empty())
