@@ -151,10 +151,6 @@ std::string TDisplaySettingsEx::sGetUnixDateStringFormat() const {
     return locked(m_exMutex, [&] { return UnixDateStringFormat; });
 }
 
-std::string TDisplaySettingsEx::sGetDateTimeDateStringFormat() const {
-    return locked(m_exMutex, [&] { return DateTimeDateStringFormat; });
-}
-
 void TDisplaySettingsEx::vSetMaxSpeed(double speed) {
     // The depth view shows speed as a share of this value: a full scale of
     // 1 m/min or less (or no number) is refused, from the file or a caller.

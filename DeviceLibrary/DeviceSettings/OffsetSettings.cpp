@@ -27,10 +27,6 @@ void TOffsetValue::vSetPendingValue(double radians) {
     locked(m_mutex, [&] { PendingValue = radians; });
 }
 
-double TOffsetValue::dGetPendingValue() const {
-    return locked(m_mutex, [&] { return PendingValue; });
-}
-
 void TOffsetValue::vApply() {
     locked(m_mutex, [&] { CurrentValue = PendingValue; });
 }

@@ -279,9 +279,6 @@ double TModem::dGetQuality() {
 int32_t TModem::iGetUptime() {
     return locked(m_mutex, [&] { return m_uptime; });
 }
-int32_t TModem::iGetBootloaderCode() {
-    return locked(m_mutex, [&] { return m_bootloaderCode; });
-}
 bool TModem::bIsStatusComplete() {
     return locked(m_mutex, [&] { return m_bStatusComplete; });
 }

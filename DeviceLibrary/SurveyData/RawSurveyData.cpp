@@ -221,10 +221,6 @@ TRawSurveyData::TMemoryStationMap TRawSurveyData::GetMemoryStations() const {
     return locked(*m_dataMutex, [&] { return MemoryStations; });
 }
 
-TRawSurveyData::TManualStationMap TRawSurveyData::GetManualStations() const {
-    return locked(*m_dataMutex, [&] { return ManualStations; });
-}
-
 TReferencePoint TRawSurveyData::GetFirstPoint() const {
     return locked(*m_dataMutex, [&] { return FirstPoint; });
 }
