@@ -102,7 +102,8 @@ public:
     ScopedClock& operator=(const ScopedClock&) = delete;
 };
 
-/// Shorthands for the run-time's calls.
+/// The millisecond tick (wraps at 2^32) and a sleep, both on the installed
+/// clock, so that tests run them in virtual time.
 inline uint32_t GetTickCount() {
     return clock().tickMs32();
 }

@@ -95,8 +95,8 @@ TDateTime dateTimeFromTm(const std::tm& t, int ms) {
     days += msOfDay >= 0 ? msOfDay / kMsPerDay : (msOfDay - kMsPerDay + 1) / kMsPerDay;
     msOfDay = ((msOfDay % kMsPerDay) + kMsPerDay) % kMsPerDay;
     const double frac = static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay);
-    // Before 1899-12-30 the run-time's values keep a positive time part:
-    // the value is the day minus the fraction.
+    // Before 1899-12-30 the time part stays positive: the value is the day
+    // minus the fraction (-1.25 is 1899-12-29 06:00).
     if (days < 0)
         return static_cast<double>(days) - frac;
     return static_cast<double>(days) + frac;

@@ -1,6 +1,7 @@
 #pragma once
-// Date and time: the run-time's date-time value (days since 1899-12-30 as
-// double), local/UTC conversions and FormatDateTime.
+// Date and time: a date-time value is a double counting days since
+// 1899-12-30, the time of day its fraction; local/UTC conversions and
+// FormatDateTime.
 
 #include <cstdint>
 #include <ctime>

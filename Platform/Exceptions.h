@@ -1,18 +1,19 @@
 #pragma once
-// Base exception of every family the system throws, and the run-time's
-// general-purpose exception classes that callers tell apart by class.
+// Base exception of every family the system throws, and the general-purpose
+// exception classes (range, conversion, not found, ...) that callers tell
+// apart by class.
 
 #include <stdexcept>
 #include <string>
 
 namespace plat {
 
-/// The run-time's base exception: carries one message text (UTF-8).
+/// Base of every exception the system throws: carries one message text (UTF-8).
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& msg) : std::runtime_error(msg) {}
     std::string message() const { return what(); }
-    /// Accessor in the run-time's spelling, for callers that read the message field.
+    /// The same text as message(), for callers that read it as Message().
     std::string Message() const { return what(); }
 };
 

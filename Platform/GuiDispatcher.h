@@ -1,6 +1,6 @@
 #pragma once
-// The blocking hand-over of work to the GUI thread (the run-time's
-// Synchronize). Works without Qt: the Qt layer installs a wake-up that posts
+// The blocking hand-over of work to the GUI thread (Synchronize: the caller
+// waits until the GUI thread has run it). Works without Qt: the Qt layer installs a wake-up that posts
 // serve() into the event loop; tests without Qt drive serve() themselves.
 
 #include <atomic>
@@ -49,8 +49,8 @@ public:
     /// Hook the GUI thread calls while it waits (process events + serve);
     /// set by the Qt layer. Default: serve() only.
     void setPump(std::function<void()> pump);
-    /// Lets the GUI thread process pending events and queued calls (the
-    /// run-time's ProcessMessages). Does nothing off the GUI thread.
+    /// Lets the GUI thread process pending events and queued calls, and
+    /// returns at once. Does nothing off the GUI thread.
     void processMessages();
 
     /// The wait of a GUI-thread loop between two processMessages(): until a

@@ -4,7 +4,6 @@
 #include "Platform/Paths.h"
 #include "Platform/Text.h"
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,10 +19,7 @@ std::shared_ptr<std::recursive_mutex> pathMutex(const std::string& path) {
     static std::mutex guard;
     static std::map<std::string, std::shared_ptr<std::recursive_mutex>> mutexes;
     // One key per file however the path is spelt ("a.ini", "./a.ini").
-    std::error_code ec;
-    std::string key = std::filesystem::absolute(path, ec).lexically_normal().string();
-    if (ec)
-        key = path;
+    const std::string key = path::normalised(path);
     std::lock_guard<std::mutex> lock(guard);
     auto& m = mutexes[key];
     if (!m)

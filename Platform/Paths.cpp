@@ -238,6 +238,14 @@ std::string baseName(std::string_view p) {
     return name;
 }
 
+std::string normalised(std::string_view p) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(p), ec);
+    if (ec)
+        full = std::filesystem::path(p);
+    return full.lexically_normal().string();
+}
+
 } // namespace path
 
 bool readFile(const std::string& path, std::string& out) {

@@ -31,6 +31,10 @@ std::string excludeTrailingDelimiter(std::string_view p);
 std::string combine(std::string_view a, std::string_view b);
 /// File name without folder and extension.
 std::string baseName(std::string_view p);
+/// One spelling per file: absolute and lexically normal ("./a/../b.txt" and
+/// "b.txt" give the same), for keys and comparisons of files. A path that
+/// cannot be made absolute is only made lexically normal.
+std::string normalised(std::string_view p);
 } // namespace path
 
 /// Outcome of a file write: success, or why it failed.

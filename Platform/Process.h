@@ -1,6 +1,5 @@
 #pragma once
-// Starting another program without waiting for it (the run-time's process
-// creation). The program gets its arguments as they are: no shell reads
+// Starting another program without waiting for it. The program gets its arguments as they are: no shell reads
 // them, so blanks, quotes or semicolons in an argument change nothing.
 
 #include <string>

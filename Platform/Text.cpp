@@ -163,7 +163,7 @@ std::string_view trimView(std::string_view s) {
 }
 
 /// Parses an optionally signed decimal or $hex / 0xhex integer into 64 bits.
-/// Hex may use all bits of `hexBits` (wrapping to negative as the run-time did).
+/// Hex may use all bits of `hexBits`: with 32, $FFFFFFFF reads as -1.
 bool parseInt(std::string_view s, int64_t minV, int64_t maxV, int hexBits, int64_t& out) {
     s = trimView(s);
     if (s.empty())

@@ -1,6 +1,6 @@
 #pragma once
-// Number and string text routines of the run-time, with one decimal
-// separator policy (NumberFormat) that never follows the C locale.
+// Number and string text routines, with one decimal separator policy
+// (NumberFormat) that never follows the C locale.
 
 #include <cstdint>
 #include <string>

@@ -374,50 +374,43 @@ bool TCalRigCommunicator::bSetPosition(uint16_t uAxis, double dTarget, double dS
     return reply.uFlags() == 0;
 }
 
-bool TCalRigCommunicator::bMove(uint16_t uAxis, double dTarget, double dSpeed) {
-    return bSetPosition(uAxis, dTarget, dSpeed, MOVE_ACCELERATION);
+bool TCalRigCommunicator::bMoveAxis(uint16_t uAxis, const char* sName, double dTarget,
+                                    double TCalRigMovement::*speed) {
+    vLogInfo(std::string(sName) + " Changed: " + plat::floatToStr(dTarget), __LINE__);
+    return bSetPosition(uAxis, dTarget, movement().*speed, MOVE_ACCELERATION);
+}
+
+bool TCalRigCommunicator::bUpdateAxis(uint16_t uAxis, const char* sLogText, void (TCalRig::*store)(double)) {
+    vLogInfo(sLogText, __LINE__);
+    double position = 0;
+    if (!bGetPosition(uAxis, position))
+        return false;
+    (this->*store)(position);
+    return true;
 }
 
 bool TCalRigCommunicator::bMoveAzimuth(double dTarget) {
-    vLogInfo("Azimuth Changed: " + plat::floatToStr(dTarget), __LINE__);
-    return bMove(raAzimuth, dTarget, movement().RigSpeedAz);
+    return bMoveAxis(raAzimuth, "Azimuth", dTarget, &TCalRigMovement::RigSpeedAz);
 }
 
 bool TCalRigCommunicator::bMoveDip(double dTarget) {
-    vLogInfo("Dip Changed: " + plat::floatToStr(dTarget), __LINE__);
-    return bMove(raDip, dTarget, movement().RigSpeedDip);
+    return bMoveAxis(raDip, "Dip", dTarget, &TCalRigMovement::RigSpeedDip);
 }
 
 bool TCalRigCommunicator::bMoveToolFace(double dTarget) {
-    vLogInfo("ToolFace Changed: " + plat::floatToStr(dTarget), __LINE__);
-    return bMove(raToolFace, dTarget, movement().RigSpeedTF);
+    return bMoveAxis(raToolFace, "ToolFace", dTarget, &TCalRigMovement::RigSpeedTF);
 }
 
 bool TCalRigCommunicator::bUpdateAzimuth() {
-    vLogInfo("Azimuth Update", __LINE__);
-    double position = 0;
-    if (!bGetPosition(raAzimuth, position))
-        return false;
-    vSetAzimuth(position);
-    return true;
+    return bUpdateAxis(raAzimuth, "Azimuth Update", &TCalRigCommunicator::vSetAzimuth);
 }
 
 bool TCalRigCommunicator::bUpdateDip() {
-    vLogInfo("Dip Update", __LINE__);
-    double position = 0;
-    if (!bGetPosition(raDip, position))
-        return false;
-    vSetDip(position);
-    return true;
+    return bUpdateAxis(raDip, "Dip Update", &TCalRigCommunicator::vSetDip);
 }
 
 bool TCalRigCommunicator::bUpdateToolFace() {
-    vLogInfo("TF Update", __LINE__);
-    double position = 0;
-    if (!bGetPosition(raToolFace, position))
-        return false;
-    vSetToolFace(position);
-    return true;
+    return bUpdateAxis(raToolFace, "TF Update", &TCalRigCommunicator::vSetToolFace);
 }
 
 // ------------------------------------------------------------------ log texts

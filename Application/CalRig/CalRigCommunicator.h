@@ -146,7 +146,12 @@ private:
     bool bReceiveLocked(TCalRigReply& reply);
     /// Send, optional pause, receive, axis check: the body of a read or move.
     bool bExchange(const TCalRigRequest& request, uint32_t uPauseMs, TCalRigReply& reply);
-    bool bMove(uint16_t uAxis, double dTarget, double dSpeed);
+    /// The body of the three moves: logs "<name> Changed: <target>", then
+    /// moves the axis at its speed from the movement values.
+    bool bMoveAxis(uint16_t uAxis, const char* sName, double dTarget, double TCalRigMovement::*speed);
+    /// The body of the three reads: logs the text, reads the axis and, on
+    /// success, stores the position through `store`.
+    bool bUpdateAxis(uint16_t uAxis, const char* sLogText, void (TCalRig::*store)(double));
     void vSetLastError(const std::string& sText);
     /// Closes the link after a failed exchange.
     void vDropLink();

@@ -58,20 +58,6 @@ TCalRigRequest::TBytes TCalRigRequest::bytes() const {
     return out;
 }
 
-TCalRigRequest TCalRigRequest::FromBytes(const TBytes& bytes) {
-    TCalRigRequest request;
-    request.uLength = leGet<uint32_t>(&bytes[kReqLength]);
-    request.uHeader = leGet<uint16_t>(&bytes[kReqHeader]);
-    request.uType = leGet<uint16_t>(&bytes[kReqType]);
-    request.uAxis = leGet<uint16_t>(&bytes[kReqAxis]);
-    request.dTarget = leGet<double>(&bytes[kReqTarget]);
-    request.dSpeed = leGet<double>(&bytes[kReqSpeed]);
-    request.dAcceleration = leGet<double>(&bytes[kReqAcceleration]);
-    request.dTolerance = leGet<double>(&bytes[kReqTolerance]);
-    request.uTrailer = leGet<uint32_t>(&bytes[kReqTrailer]);
-    return request;
-}
-
 uint32_t TCalRigReply::uLength() const {
     return leGet<uint32_t>(&raw[kRepLength]);
 }

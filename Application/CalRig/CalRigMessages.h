@@ -34,7 +34,6 @@ struct TCalRigRequest {
 
     /// The wire image; bytes 42..49 carry no field and are sent as zeros.
     TBytes bytes() const;
-    static TCalRigRequest FromBytes(const TBytes& bytes);
 };
 
 /// A reply as received: the raw 38 bytes and the fields the client reads.

@@ -44,8 +44,7 @@ void TConnectionPresenter::vResized(int32_t width, int32_t height) {
 }
 
 int16_t TConnectionPresenter::iGetLayoutCode() {
-    TMXLock lock(m_mutex);
-    return m_layout;
+    return locked(m_mutex, [&] { return m_layout; });
 }
 
 void TConnectionPresenter::vRefresh() {

@@ -3,6 +3,7 @@
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/Logging/LogFile.h"
+#include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Clock.h"
 
 namespace {
@@ -176,8 +177,7 @@ void TD2XXConn::vPurgeRx() {
 }
 
 std::string TD2XXConn::sGetPortName() {
-    std::lock_guard<std::mutex> lock(m_nameMutex);
-    return m_sPortName.empty() ? "-" : m_sPortName;
+    return locked(m_nameMutex, [&] { return m_sPortName.empty() ? "-" : m_sPortName; });
 }
 
 void TD2XXConn::vSend(const uint8_t* bytes, size_t count, const char* method, const std::string& failText) {

@@ -36,10 +36,7 @@ TAMD2A040Encoder::TAMD2A040Encoder(const std::string& commLogPath) {
 }
 
 void TAMD2A040Encoder::vConfigurePort(plat::SerialReader& port) {
-    port.close();
-    port.setDeviceName("");
-    port.setBaudRate(BAUD_RATE);
-    port.setTimeouts(READ_TIMEOUT_MS, WRITE_TIMEOUT_MS);
+    vSetUpPort(port, BAUD_RATE, READ_TIMEOUT_MS, WRITE_TIMEOUT_MS);
 }
 
 bool TAMD2A040Encoder::bReadReply(plat::SerialReader& port, TDepthPoint& point) {

@@ -9,6 +9,7 @@
 #include "DeviceLibrary/DepthCollection/TestEncoder.h"
 #include "DeviceLibrary/DepthCollection/Wireline4GEncoder.h"
 #include "DeviceLibrary/DepthCollection/WirelineEngineeringWDT.h"
+#include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Exceptions.h"
 #include "Platform/IniFile.h"
 
@@ -68,8 +69,7 @@ std::unique_ptr<TDepthEncoder> TActiveEncoder::createEncoder(const std::string& 
 }
 
 std::shared_ptr<TDepthEncoder> TActiveEncoder::pGetEncoder() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_encoder;
+    return locked(m_mutex, [&] { return m_encoder; });
 }
 
 std::string TActiveEncoder::sGetTypeKey() const {

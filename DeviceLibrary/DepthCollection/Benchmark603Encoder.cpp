@@ -10,10 +10,7 @@
 TBenchmark603Encoder::TBenchmark603Encoder(const std::string&) {}
 
 void TBenchmark603Encoder::vConfigurePort(plat::SerialReader& port) {
-    port.close();
-    port.setDeviceName("");
-    port.setBaudRate(BAUD_RATE);
-    port.setTimeouts(READ_TIMEOUT_MS, WRITE_TIMEOUT_MS);
+    vSetUpPort(port, BAUD_RATE, READ_TIMEOUT_MS, WRITE_TIMEOUT_MS);
     // Runs on the port's reader thread as bytes arrive.
     port.setOnReceived([&port](size_t waiting) {
         if (waiting > PURGE_LIMIT)

@@ -80,41 +80,33 @@ std::string TDepthOffset::sDisplayText(double meters) {
 }
 
 std::string TDepthOffset::sGetStickupText() {
-    TMXLock lock(m_mutex);
-    return sDisplayText(m_stickup);
+    return locked(m_mutex, [&] { return sDisplayText(m_stickup); });
 }
 
 std::string TDepthOffset::sGetToolText() {
-    TMXLock lock(m_mutex);
-    return sDisplayText(m_tool);
+    return locked(m_mutex, [&] { return sDisplayText(m_tool); });
 }
 
 std::string TDepthOffset::sGetBHAText() {
-    TMXLock lock(m_mutex);
-    return sDisplayText(m_bha);
+    return locked(m_mutex, [&] { return sDisplayText(m_bha); });
 }
 
 std::string TDepthOffset::sGetTotalText() {
-    TMXLock lock(m_mutex);
-    return sDisplayText(m_bha + m_tool + m_stickup);
+    return locked(m_mutex, [&] { return sDisplayText(m_bha + m_tool + m_stickup); });
 }
 
 double TDepthOffset::dGetTotal() {
-    TMXLock lock(m_mutex);
-    return m_stickup + m_tool + m_bha;
+    return locked(m_mutex, [&] { return m_stickup + m_tool + m_bha; });
 }
 
 double TDepthOffset::dGetStickup() {
-    TMXLock lock(m_mutex);
-    return m_stickup;
+    return locked(m_mutex, [&] { return m_stickup; });
 }
 
 double TDepthOffset::dGetTool() {
-    TMXLock lock(m_mutex);
-    return m_tool;
+    return locked(m_mutex, [&] { return m_tool; });
 }
 
 double TDepthOffset::dGetBHA() {
-    TMXLock lock(m_mutex);
-    return m_bha;
+    return locked(m_mutex, [&] { return m_bha; });
 }

@@ -1,6 +1,7 @@
 #include "DeviceLibrary/DepthCollection/EncoderCalibration.h"
 
 #include "DeviceLibrary/DepthCollection/DepthIni.h"
+#include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
 #include "Platform/Text.h"
 
@@ -73,13 +74,11 @@ void TEncoderCalibration::vSave(plat::IniFile& ini, const std::string& section) 
 }
 
 std::string TEncoderCalibration::sGetEncoderReadingText() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_encoderReading.sGetText();
+    return locked(m_mutex, [&] { return m_encoderReading.sGetText(); });
 }
 
 std::string TEncoderCalibration::sGetMeasuredDistanceText() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_measuredDistance.sGetText();
+    return locked(m_mutex, [&] { return m_measuredDistance.sGetText(); });
 }
 
 std::string TEncoderCalibration::sGetCalibratedValueText() const {
@@ -87,6 +86,5 @@ std::string TEncoderCalibration::sGetCalibratedValueText() const {
 }
 
 double TEncoderCalibration::dGetCalibratedValue() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_calibratedValue;
+    return locked(m_mutex, [&] { return m_calibratedValue; });
 }

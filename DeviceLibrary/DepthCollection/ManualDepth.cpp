@@ -11,8 +11,7 @@
 TManualDepth::TManualDepth(const TDisplayDepthSettings& display) : m_display(display) {}
 
 double TManualDepth::dGetDepth() {
-    TMXLock lock(m_mutex);
-    return m_depth;
+    return locked(m_mutex, [&] { return m_depth; });
 }
 
 std::string TManualDepth::sGetDepthText() {
@@ -20,8 +19,7 @@ std::string TManualDepth::sGetDepthText() {
 }
 
 double TManualDepth::dGetStep() {
-    TMXLock lock(m_mutex);
-    return m_step;
+    return locked(m_mutex, [&] { return m_step; });
 }
 
 std::string TManualDepth::sGetStepText() {

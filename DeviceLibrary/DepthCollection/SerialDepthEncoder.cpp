@@ -42,8 +42,7 @@ bool TSerialDepthEncoder::bReadPoint(TDepthPoint& point) {
 }
 
 bool TSerialDepthEncoder::bIsOpen() {
-    TMXLock lock(m_portLock);
-    return m_port->isOpen();
+    return locked(m_portLock, [&] { return m_port->isOpen(); });
 }
 
 bool TSerialDepthEncoder::bConnect(const std::string& portName) {
@@ -65,8 +64,7 @@ bool TSerialDepthEncoder::bDisconnect() {
 }
 
 bool TSerialDepthEncoder::bIsConnected() {
-    TMXLock lock(m_portLock);
-    return m_connected;
+    return locked(m_portLock, [&] { return m_connected; });
 }
 
 std::string TSerialDepthEncoder::sGetDisplayName() {
@@ -103,12 +101,19 @@ void TSerialDepthEncoder::vRefreshPortBoxes() {
 }
 
 void TSerialDepthEncoder::vSetLogFile(const std::string& path) {
-    TMXLock lock(m_portLock);
-    m_logPath = path;
+    locked(m_portLock, [&] { m_logPath = path; });
 }
 
 size_t TSerialDepthEncoder::iInputWaiting() {
     return m_port->inputCount();
+}
+
+void TSerialDepthEncoder::vSetUpPort(plat::SerialReader& port, uint32_t baudRate, uint32_t readTimeoutMs,
+                                     uint32_t writeTimeoutMs) {
+    port.close();
+    port.setDeviceName("");
+    port.setBaudRate(baudRate);
+    port.setTimeouts(readTimeoutMs, writeTimeoutMs);
 }
 
 void TSerialDepthEncoder::vDiscardInput(plat::SerialReader& port) {

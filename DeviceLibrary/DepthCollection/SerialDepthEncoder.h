@@ -58,6 +58,11 @@ public:
 protected:
     /// The unit's port settings (the port is closed).
     virtual void vConfigurePort(plat::SerialReader& port) = 0;
+    /// The set-up every unit's vConfigurePort starts with: closes the port,
+    /// clears its device name, sets the baud rate and the time-outs (total
+    /// per read or write call).
+    static void vSetUpPort(plat::SerialReader& port, uint32_t baudRate, uint32_t readTimeoutMs,
+                           uint32_t writeTimeoutMs);
     /// Gets one reply from the unit and parses it into the point.
     virtual bool bReadReply(plat::SerialReader& port, TDepthPoint& point) = 0;
 

@@ -33,21 +33,17 @@ bool TTestEncoder::bDisconnect() {
 }
 
 bool TTestEncoder::bIsConnected() {
-    TMXLock lock(m_stateLock);
-    return m_connected;
+    return locked(m_stateLock, [&] { return m_connected; });
 }
 
 void TTestEncoder::vSetHold(bool hold) {
-    TMXLock lock(m_stateLock);
-    m_hold = hold;
+    locked(m_stateLock, [&] { m_hold = hold; });
 }
 
 bool TTestEncoder::bIsHeld() {
-    TMXLock lock(m_stateLock);
-    return m_hold;
+    return locked(m_stateLock, [&] { return m_hold; });
 }
 
 double TTestEncoder::dGetDepth() {
-    TMXLock lock(m_stateLock);
-    return m_depth;
+    return locked(m_stateLock, [&] { return m_depth; });
 }

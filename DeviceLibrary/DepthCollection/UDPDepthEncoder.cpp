@@ -24,8 +24,7 @@ bool TUDPDepthEncoder::bReadPoint(TDepthPoint& point) {
 }
 
 bool TUDPDepthEncoder::bIsOpen() {
-    TMXLock lock(m_serverLock);
-    return m_server->isActive();
+    return locked(m_serverLock, [&] { return m_server->isActive(); });
 }
 
 bool TUDPDepthEncoder::bConnect(const std::string& portText) {
@@ -46,8 +45,7 @@ bool TUDPDepthEncoder::bDisconnect() {
 }
 
 bool TUDPDepthEncoder::bIsConnected() {
-    TMXLock lock(m_serverLock);
-    return m_connected;
+    return locked(m_serverLock, [&] { return m_connected; });
 }
 
 std::string TUDPDepthEncoder::sGetDisplayName() {
@@ -78,18 +76,15 @@ void TUDPDepthEncoder::vSetPort(uint16_t port) {
 }
 
 uint16_t TUDPDepthEncoder::iGetPort() {
-    TMXLock lock(m_serverLock);
-    return m_server->port();
+    return locked(m_serverLock, [&] { return m_server->port(); });
 }
 
 void TUDPDepthEncoder::vSetLocalAddress(const std::string& address) {
-    TMXLock lock(m_serverLock);
-    m_server->setLocalAddress(address);
+    locked(m_serverLock, [&] { m_server->setLocalAddress(address); });
 }
 
 void TUDPDepthEncoder::vSetSenderFilter(const std::string& address) {
-    TMXLock lock(m_serverLock);
-    m_server->setSenderFilter(address);
+    locked(m_serverLock, [&] { m_server->setSenderFilter(address); });
 }
 
 uint16_t TUDPDepthEncoder::iPortFromText(const std::string& text) {

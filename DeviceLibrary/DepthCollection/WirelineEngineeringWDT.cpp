@@ -16,10 +16,7 @@ TWirelineEngineeringWDT::TWirelineEngineeringWDT(const std::string& commLogPath)
 }
 
 void TWirelineEngineeringWDT::vConfigurePort(plat::SerialReader& port) {
-    port.close();
-    port.setDeviceName("");
-    port.setBaudRate(BAUD_RATE);
-    port.setTimeouts(READ_TIMEOUT_MS, WRITE_TIMEOUT_MS);
+    vSetUpPort(port, BAUD_RATE, READ_TIMEOUT_MS, WRITE_TIMEOUT_MS);
 }
 
 bool TWirelineEngineeringWDT::bReadReply(plat::SerialReader& port, TDepthPoint& point) {

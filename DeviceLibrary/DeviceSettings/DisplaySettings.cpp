@@ -53,28 +53,23 @@ void TTopDownSettings::vLoadIni(const plat::IniFile& ini) {
 }
 
 double TTopDownSettings::dGetMaxDepthDistance() const {
-    TMXLock lock(m_topDownMutex);
-    return MaxDepthDistance;
+    return locked(m_topDownMutex, [&] { return MaxDepthDistance; });
 }
 
 void TTopDownSettings::vSetMaxDepthDistance(double metres) {
-    TMXLock lock(m_topDownMutex);
-    MaxDepthDistance = metres;
+    locked(m_topDownMutex, [&] { MaxDepthDistance = metres; });
 }
 
 bool TTopDownSettings::bGetCenterOnStation() const {
-    TMXLock lock(m_topDownMutex);
-    return CenterOnStation;
+    return locked(m_topDownMutex, [&] { return CenterOnStation; });
 }
 
 void TTopDownSettings::vSetCenterOnStation(bool center) {
-    TMXLock lock(m_topDownMutex);
-    CenterOnStation = center;
+    locked(m_topDownMutex, [&] { CenterOnStation = center; });
 }
 
 double TTopDownSettings::dGetTopDownLimit() const {
-    TMXLock lock(m_topDownMutex);
-    return TopDownLimit;
+    return locked(m_topDownMutex, [&] { return TopDownLimit; });
 }
 
 // ---- TDisplaySettings ----
@@ -141,68 +136,55 @@ void TDisplaySettings::vReadJson(const plat::JsonValue* value) {
 }
 
 bool TDisplaySettings::bIsMetric() const {
-    TMXLock lock(m_mutex);
-    return UnitConvention;
+    return locked(m_mutex, [&] { return UnitConvention; });
 }
 
 void TDisplaySettings::vSetMetric(bool metric) {
-    TMXLock lock(m_mutex);
-    UnitConvention = metric;
+    locked(m_mutex, [&] { UnitConvention = metric; });
 }
 
 int32_t TDisplaySettings::iGetPrecision() const {
-    TMXLock lock(m_mutex);
-    return DisplayPrecision;
+    return locked(m_mutex, [&] { return DisplayPrecision; });
 }
 
 void TDisplaySettings::vSetPrecision(int32_t precision) {
-    TMXLock lock(m_mutex);
-    DisplayPrecision = precision;
+    locked(m_mutex, [&] { DisplayPrecision = precision; });
 }
 
 int16_t TDisplaySettings::iGetZeroConvention() const {
-    TMXLock lock(m_mutex);
-    return ZeroConvention;
+    return locked(m_mutex, [&] { return ZeroConvention; });
 }
 
 bool TDisplaySettings::bIsDipConvention() const {
-    TMXLock lock(m_mutex);
-    return ZeroConvention == 1 || ZeroConvention == 2;
+    return locked(m_mutex, [&] { return ZeroConvention == 1 || ZeroConvention == 2; });
 }
 
 bool TDisplaySettings::bIsReverseConvention() const {
-    TMXLock lock(m_mutex);
-    return ZeroConvention == 2;
+    return locked(m_mutex, [&] { return ZeroConvention == 2; });
 }
 
 bool TDisplaySettings::bIsOilGasConvention() const {
-    TMXLock lock(m_mutex);
-    return ZeroConvention == 0;
+    return locked(m_mutex, [&] { return ZeroConvention == 0; });
 }
 
 void TDisplaySettings::vSetZeroConvention(bool oilGas, bool positiveDown) {
-    TMXLock lock(m_mutex);
-    ZeroConvention = oilGas ? 0 : positiveDown ? 2 : 1;
+    locked(m_mutex, [&] { ZeroConvention = oilGas ? 0 : positiveDown ? 2 : 1; });
 }
 
 bool TDisplaySettings::bGetEqualScaleNSEW() const {
-    TMXLock lock(m_mutex);
-    return EqualScaleNSEW;
+    return locked(m_mutex, [&] { return EqualScaleNSEW; });
 }
 
 bool TDisplaySettings::bGetEqualScaleTVDVS() const {
-    TMXLock lock(m_mutex);
-    return EqualScaleTVDVS;
+    return locked(m_mutex, [&] { return EqualScaleTVDVS; });
 }
 
 bool TDisplaySettings::bGetEqualScaleMDLR() const {
-    TMXLock lock(m_mutex);
-    return EqualScaleMDLR;
+    return locked(m_mutex, [&] { return EqualScaleMDLR; });
 }
 
 bool TDisplaySettings::bGetDisplayGraphStations() const {
-    TMXLock lock(m_mutex);
-    return DisplayGraphStations;
+    return locked(m_mutex, [&] { return DisplayGraphStations; });
 }
 
 void TDisplaySettings::vSetPlotOptions(bool equalScaleNSEW, bool equalScaleTVDVS, bool equalScaleMDLR,

@@ -61,13 +61,11 @@ void TDisplaySettingsEx::vLoadIni(const plat::IniFile& ini) {
 }
 
 void TDisplaySettingsEx::vWriteJson(plat::JsonObject& obj) const {
-    TMXLock lock(m_exMutex);
-    TDisplaySettings::vWriteJson(obj);
+    locked(m_exMutex, [&] { TDisplaySettings::vWriteJson(obj); });
 }
 
 void TDisplaySettingsEx::vReadJson(const plat::JsonValue* value) {
-    TMXLock lock(m_exMutex);
-    TDisplaySettings::vReadJson(value);
+    locked(m_exMutex, [&] { TDisplaySettings::vReadJson(value); });
 }
 
 bool TDisplaySettingsEx::bIsMetric() const {
@@ -75,8 +73,7 @@ bool TDisplaySettingsEx::bIsMetric() const {
 }
 
 double TDisplaySettingsEx::dGetMaxSpeed() const {
-    TMXLock lock(m_exMutex);
-    return MaxSpeed;
+    return locked(m_exMutex, [&] { return MaxSpeed; });
 }
 
 bool TDisplaySettingsEx::bMetricUnits() const {
@@ -143,23 +140,15 @@ std::string TDisplaySettingsEx::sFormatNumber(double value, int decimals, int pr
 }
 
 double TDisplaySettingsEx::dGetResultFitThreshold() const {
-    TMXLock lock(m_exMutex);
-    return ResultFitThreshold;
+    return locked(m_exMutex, [&] { return ResultFitThreshold; });
 }
 
 double TDisplaySettingsEx::dGetDeltaHERThreshold() const {
-    TMXLock lock(m_exMutex);
-    return DeltaHERThreshold;
+    return locked(m_exMutex, [&] { return DeltaHERThreshold; });
 }
 
 std::string TDisplaySettingsEx::sGetUnixDateStringFormat() const {
-    TMXLock lock(m_exMutex);
-    return UnixDateStringFormat;
-}
-
-std::string TDisplaySettingsEx::sGetDateTimeDateStringFormat() const {
-    TMXLock lock(m_exMutex);
-    return DateTimeDateStringFormat;
+    return locked(m_exMutex, [&] { return UnixDateStringFormat; });
 }
 
 void TDisplaySettingsEx::vSetMaxSpeed(double speed) {

@@ -43,7 +43,6 @@ public:
     double dGetResultFitThreshold() const;
     double dGetDeltaHERThreshold() const;
     std::string sGetUnixDateStringFormat() const;
-    std::string sGetDateTimeDateStringFormat() const;
     /// Full-scale speed of the depth view; a value not above 1 is ignored.
     void vSetMaxSpeed(double speed);
 

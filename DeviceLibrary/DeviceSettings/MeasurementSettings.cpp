@@ -12,19 +12,29 @@ namespace {
 
 const char* const SECTION = "Measurement";
 
+// Indexed by the expert dialog's "Filter Select" choice, whose captions
+// (in the same order) are given in the comments.
 struct FilterEntry {
-    const char* caption;
     double rate;
     const char* code;
     int codeNumber;
 };
 
+// clang-format off
 const FilterEntry FILTERS[] = {
-    {"8 Hz", 33.333, "04", 4},  {"4 Hz", 16.6667, "00", 0}, {"2.7 Hz", 11.1111, "01", 1},
-    {"2 Hz", 8.333, "02", 2},   {"1 Hz", 4.167, "03", 3},   {"0.5 Hz", 2.083, "05", 5},
-    {"0.33 Hz", 1.39, "06", 6}, {"1.6 Hz", 6.25, "50", 50}, {"3.3 Hz", 12.5, "51", 51},
-    {"6.6 Hz", 25, "52", 52},   {"13 Hz", 50, "53", 53},
+    {33.333,  "04", 4},  // 8 Hz
+    {16.6667, "00", 0},  // 4 Hz
+    {11.1111, "01", 1},  // 2.7 Hz
+    {8.333,   "02", 2},  // 2 Hz
+    {4.167,   "03", 3},  // 1 Hz
+    {2.083,   "05", 5},  // 0.5 Hz
+    {1.39,    "06", 6},  // 0.33 Hz
+    {6.25,    "50", 50}, // 1.6 Hz
+    {12.5,    "51", 51}, // 3.3 Hz
+    {25,      "52", 52}, // 6.6 Hz
+    {50,      "53", 53}, // 13 Hz
 };
+// clang-format on
 constexpr int FILTER_COUNT = sizeof(FILTERS) / sizeof(FILTERS[0]);
 
 const FilterEntry* filterEntry(int index) {
@@ -90,8 +100,7 @@ bool TMeasurementSettings::bSetBinsFromText(const std::string& bin0, const std::
 }
 
 void TMeasurementSettings::vSetFlipCount(uint16_t count) {
-    TMXLock lock(m_mutex);
-    FlipCount = count;
+    locked(m_mutex, [&] { FlipCount = count; });
 }
 
 bool TMeasurementSettings::bSetFlipCountFromText(const std::string& text) {
@@ -109,8 +118,7 @@ void TMeasurementSettings::vSetFlipPlanes(int32_t flipPlane0, int32_t flipPlane1
 }
 
 int TMeasurementSettings::iGetFilter() const {
-    TMXLock lock(m_mutex);
-    return Filter;
+    return locked(m_mutex, [&] { return Filter; });
 }
 
 bool TMeasurementSettings::bSetFilter(int index) {
@@ -189,11 +197,6 @@ int TMeasurementSettings::iFilterFromToolCode(int code) {
 std::string TMeasurementSettings::sFilterCode(int index) {
     const FilterEntry* e = filterEntry(index);
     return e ? e->code : "";
-}
-
-std::string TMeasurementSettings::sFilterCaption(int index) {
-    const FilterEntry* e = filterEntry(index);
-    return e ? e->caption : "";
 }
 
 double TMeasurementSettings::dFilterRateHz(int index) {

@@ -64,7 +64,6 @@ public:
 
     static int iFilterFromToolCode(int code);
     static std::string sFilterCode(int index);
-    static std::string sFilterCaption(int index);
     static double dFilterRateHz(int index);
     static int32_t iMeasurementTimeSeconds(int bin0, int bin1, int bin2, int flips, int filter);
     static int32_t iOptimalMeasurementTimeSeconds(int bin6, int filter, bool optimal);

@@ -75,8 +75,7 @@ void TMovementThresholdSettings::vLoadIni(const plat::IniFile& ini, const std::s
 }
 
 double TMovementThresholdSettings::value(double TValues::*field) const {
-    TMXLock lock(m_mutex);
-    return m_values.*field;
+    return locked(m_mutex, [&] { return m_values.*field; });
 }
 
 double TMovementThresholdSettings::dGetNSAccelMean() const {

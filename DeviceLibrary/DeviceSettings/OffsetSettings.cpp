@@ -24,28 +24,19 @@ void TOffsetValue::vReset() {
 }
 
 void TOffsetValue::vSetPendingValue(double radians) {
-    TMXLock lock(m_mutex);
-    PendingValue = radians;
-}
-
-double TOffsetValue::dGetPendingValue() const {
-    TMXLock lock(m_mutex);
-    return PendingValue;
+    locked(m_mutex, [&] { PendingValue = radians; });
 }
 
 void TOffsetValue::vApply() {
-    TMXLock lock(m_mutex);
-    CurrentValue = PendingValue;
+    locked(m_mutex, [&] { CurrentValue = PendingValue; });
 }
 
 double TOffsetValue::dGetValue() const {
-    TMXLock lock(m_mutex);
-    return bIsSet(CurrentValue) ? CurrentValue : 0.0;
+    return locked(m_mutex, [&] { return bIsSet(CurrentValue) ? CurrentValue : 0.0; });
 }
 
 double TOffsetValue::dGetCurrentValue() const {
-    TMXLock lock(m_mutex);
-    return CurrentValue;
+    return locked(m_mutex, [&] { return CurrentValue; });
 }
 
 bool TOffsetValue::bIsSet(double value) {

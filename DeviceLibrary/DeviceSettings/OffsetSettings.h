@@ -22,7 +22,6 @@ public:
 
     void vReset();
     void vSetPendingValue(double radians);
-    double dGetPendingValue() const;
     void vApply();
     /// The current value in radians, 0 when not set.
     double dGetValue() const;

@@ -55,8 +55,7 @@ bool TOptionSettings::bLoadIni(const plat::IniFile& ini) {
 }
 
 void TOptionSettings::vWriteJson(plat::JsonObject& obj) const {
-    TMXLock lock(m_mutex);
-    obj.addPair(JSON_NAME, SurveyName);
+    locked(m_mutex, [&] { obj.addPair(JSON_NAME, SurveyName); });
 }
 
 bool TOptionSettings::bReadJson(const plat::JsonValue* value) {
@@ -98,8 +97,7 @@ bool TOptionSettings::bSetSurveyName(const std::string& text) {
 }
 
 std::string TOptionSettings::sGetSurveyName() const {
-    TMXLock lock(m_mutex);
-    return SurveyName;
+    return locked(m_mutex, [&] { return SurveyName; });
 }
 
 std::string TOptionSettings::sGetPaddedSurveyName() const {
@@ -117,8 +115,7 @@ void TOptionSettings::vSetSurveyDataDirectory(const std::string& folder) {
 }
 
 std::string TOptionSettings::sGetSurveyDataDirectory() const {
-    TMXLock lock(m_mutex);
-    return SurveyDataDirectory;
+    return locked(m_mutex, [&] { return SurveyDataDirectory; });
 }
 
 std::string TOptionSettings::sGetSurveyFilePath() const {
@@ -126,8 +123,7 @@ std::string TOptionSettings::sGetSurveyFilePath() const {
 }
 
 std::string TOptionSettings::sGetSurveyFilePathExt(const std::string& extension) const {
-    TMXLock lock(m_mutex);
-    return plat::path::combine(SurveyDataDirectory, SurveyName + extension);
+    return locked(m_mutex, [&] { return plat::path::combine(SurveyDataDirectory, SurveyName + extension); });
 }
 
 std::string TOptionSettings::sGetSettingsIniPath() const {
@@ -139,23 +135,19 @@ std::string TOptionSettings::sGetDataFolder() const {
 }
 
 int32_t TOptionSettings::iGetDepthTrackerPort() const {
-    TMXLock lock(m_mutex);
-    return DepthTrackerPort;
+    return locked(m_mutex, [&] { return DepthTrackerPort; });
 }
 
 void TOptionSettings::vSetDepthTrackerPort(int32_t port) {
-    TMXLock lock(m_mutex);
-    DepthTrackerPort = port;
+    locked(m_mutex, [&] { DepthTrackerPort = port; });
 }
 
 bool TOptionSettings::bIsOverwriteConfirmed() const {
-    TMXLock lock(m_mutex);
-    return bOverwriteConfirmed;
+    return locked(m_mutex, [&] { return bOverwriteConfirmed; });
 }
 
 void TOptionSettings::vSetOverwriteConfirmed(bool confirmed) {
-    TMXLock lock(m_mutex);
-    bOverwriteConfirmed = confirmed;
+    locked(m_mutex, [&] { bOverwriteConfirmed = confirmed; });
 }
 
 std::string TOptionSettings::sDefaultSurveyName() {

@@ -11,11 +11,9 @@ void TPresenterUpdateTracker::stampUpdate() {
 }
 
 int64_t TPresenterUpdateTracker::lastUpdateTime() const {
-    TMXLock lock(m_mutex);
-    return m_time;
+    return locked(m_mutex, [&] { return m_time; });
 }
 
 uint32_t TPresenterUpdateTracker::lastUpdateTick() const {
-    TMXLock lock(m_mutex);
-    return m_tick;
+    return locked(m_mutex, [&] { return m_tick; });
 }

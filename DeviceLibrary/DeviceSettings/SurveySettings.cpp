@@ -75,8 +75,9 @@ void TMemorySettings::vLoadIni(const plat::IniFile& ini) {
 }
 
 bool TMemorySettings::bSetMinRestTime(int32_t seconds) {
-    TMXLock lock(m_memoryMutex);
-    MinRestTime = static_cast<uint16_t>(std::clamp(seconds, MIN_REST_TIME_LOW, MIN_REST_TIME_HIGH));
+    locked(m_memoryMutex, [&] {
+        MinRestTime = static_cast<uint16_t>(std::clamp(seconds, MIN_REST_TIME_LOW, MIN_REST_TIME_HIGH));
+    });
     return true;
 }
 
@@ -95,33 +96,27 @@ bool TMemorySettings::bReadJson(const plat::JsonValue*) {
 }
 
 uint16_t TMemorySettings::iGetMinRestTime() const {
-    TMXLock lock(m_memoryMutex);
-    return MinRestTime;
+    return locked(m_memoryMutex, [&] { return MinRestTime; });
 }
 
 uint16_t TMemorySettings::iGetMaxReadings() const {
-    TMXLock lock(m_memoryMutex);
-    return MaxReadings;
+    return locked(m_memoryMutex, [&] { return MaxReadings; });
 }
 
 bool TMemorySettings::bGetIgnoreTimeDepthLog() const {
-    TMXLock lock(m_memoryMutex);
-    return IgnoreTimeDepthLog;
+    return locked(m_memoryMutex, [&] { return IgnoreTimeDepthLog; });
 }
 
 int32_t TMemorySettings::iGetRateGyroUpdateInterval() const {
-    TMXLock lock(m_memoryMutex);
-    return RateGyroUpdateInterval;
+    return locked(m_memoryMutex, [&] { return RateGyroUpdateInterval; });
 }
 
 int32_t TMemorySettings::iGetSearchBack() const {
-    TMXLock lock(m_memoryMutex);
-    return SearchBack;
+    return locked(m_memoryMutex, [&] { return SearchBack; });
 }
 
 int32_t TMemorySettings::iGetSearchForward() const {
-    TMXLock lock(m_memoryMutex);
-    return SearchForward;
+    return locked(m_memoryMutex, [&] { return SearchForward; });
 }
 
 void TMemorySettings::vSetDataDumpOptions(bool ignoreTimeDepthLog, int32_t rateGyroUpdateInterval,
@@ -163,8 +158,7 @@ void TSurveySettings::vSetDefaults() {
 }
 
 void TSurveySettings::vSetHorizontal(bool horizontal) {
-    TMXLock lock(m_mutex);
-    OrientationSelect = horizontal ? 1 : 0;
+    locked(m_mutex, [&] { OrientationSelect = horizontal ? 1 : 0; });
 }
 
 bool TSurveySettings::bSetLatitude(double radians) {
@@ -211,28 +205,24 @@ bool TSurveySettings::bSetStartingAzimuthText(const std::string& degrees) {
 }
 
 void TSurveySettings::vSetSamplingRate(int32_t hz) {
-    TMXLock lock(m_mutex);
-    SamplingRate = std::clamp(hz, SAMPLING_RATE_LOW, SAMPLING_RATE_HIGH);
+    locked(m_mutex, [&] { SamplingRate = std::clamp(hz, SAMPLING_RATE_LOW, SAMPLING_RATE_HIGH); });
 }
 
 void TSurveySettings::vSetAccelTypeSelect(int32_t type) {
-    TMXLock lock(m_mutex);
-    AccelTypeSelect = type;
+    locked(m_mutex, [&] { AccelTypeSelect = type; });
 }
 
 bool TSurveySettings::bIsLatitudeSet() const {
-    TMXLock lock(m_mutex);
-    return !isNotSet(Latitude);
+    return locked(m_mutex, [&] { return !isNotSet(Latitude); });
 }
 
 bool TSurveySettings::bIsStartingAzimuthSet() const {
-    TMXLock lock(m_mutex);
-    return !isNotSet(StartingAzimuth);
+    return locked(m_mutex, [&] { return !isNotSet(StartingAzimuth); });
 }
 
 bool TSurveySettings::bIsComplete() const {
-    TMXLock lock(m_mutex);
-    return bIsLatitudeSet() && (OrientationSelect != 1 || bIsStartingAzimuthSet());
+    return locked(m_mutex,
+                  [&] { return bIsLatitudeSet() && (OrientationSelect != 1 || bIsStartingAzimuthSet()); });
 }
 
 std::string TSurveySettings::sGetLatitudeError() const {
@@ -254,38 +244,31 @@ double TSurveySettings::dGetExpectedHER() const {
 }
 
 int16_t TSurveySettings::iGetOrientationSelect() const {
-    TMXLock lock(m_mutex);
-    return OrientationSelect;
+    return locked(m_mutex, [&] { return OrientationSelect; });
 }
 
 int32_t TSurveySettings::iGetAccelTypeSelect() const {
-    TMXLock lock(m_mutex);
-    return AccelTypeSelect;
+    return locked(m_mutex, [&] { return AccelTypeSelect; });
 }
 
 double TSurveySettings::dGetLatitude() const {
-    TMXLock lock(m_mutex);
-    return Latitude;
+    return locked(m_mutex, [&] { return Latitude; });
 }
 
 double TSurveySettings::dGetStartingAzimuth() const {
-    TMXLock lock(m_mutex);
-    return StartingAzimuth;
+    return locked(m_mutex, [&] { return StartingAzimuth; });
 }
 
 std::string TSurveySettings::sGetInputLat() const {
-    TMXLock lock(m_mutex);
-    return InputLat;
+    return locked(m_mutex, [&] { return InputLat; });
 }
 
 std::string TSurveySettings::sGetInputStartingAzimuth() const {
-    TMXLock lock(m_mutex);
-    return InputStartingAzimuth;
+    return locked(m_mutex, [&] { return InputStartingAzimuth; });
 }
 
 int32_t TSurveySettings::iGetSamplingRate() const {
-    TMXLock lock(m_mutex);
-    return SamplingRate;
+    return locked(m_mutex, [&] { return SamplingRate; });
 }
 
 int TSurveySettings::iTimeToPreset(int32_t seconds) {
@@ -331,8 +314,7 @@ bool TSurveySettings::bSetMeasurementTimePreset(int preset) {
 }
 
 int TSurveySettings::iGetMeasurementTimePreset() const {
-    TMXLock lock(m_mutex);
-    return iTimeToPreset(Measurement->iGetMeasurementTime());
+    return locked(m_mutex, [&] { return iTimeToPreset(Measurement->iGetMeasurementTime()); });
 }
 
 int TSurveySettings::iGetMeasurementTimeSeconds() const {

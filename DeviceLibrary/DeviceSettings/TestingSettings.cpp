@@ -115,45 +115,35 @@ void TTestingSettings::vSetContinuousOptions(bool applyReferences, bool backCorr
 }
 
 bool TTestingSettings::bOverrideBinCounts() const {
-    TMXLock lock(m_mutex);
-    return OverrideBinCounts;
+    return locked(m_mutex, [&] { return OverrideBinCounts; });
 }
 bool TTestingSettings::bOverrideOptimalBin() const {
-    TMXLock lock(m_mutex);
-    return OverrideOptimalBin;
+    return locked(m_mutex, [&] { return OverrideOptimalBin; });
 }
 bool TTestingSettings::bOverrideFilter() const {
-    TMXLock lock(m_mutex);
-    return OverrideFilter;
+    return locked(m_mutex, [&] { return OverrideFilter; });
 }
 bool TTestingSettings::bOverrideMeasurementType() const {
-    TMXLock lock(m_mutex);
-    return OverrideMeasurementType;
+    return locked(m_mutex, [&] { return OverrideMeasurementType; });
 }
 bool TTestingSettings::bOverrideFlipCount() const {
-    TMXLock lock(m_mutex);
-    return OverrideFlipCount;
+    return locked(m_mutex, [&] { return OverrideFlipCount; });
 }
 bool TTestingSettings::bAlwaysUsePreferredAzimuth() const {
-    TMXLock lock(m_mutex);
-    return AlwaysUsePreferredAzimuth;
+    return locked(m_mutex, [&] { return AlwaysUsePreferredAzimuth; });
 }
 bool TTestingSettings::bPreferLastStationAzimuth() const {
-    TMXLock lock(m_mutex);
-    return PreferLastStationAzimuth;
+    return locked(m_mutex, [&] { return PreferLastStationAzimuth; });
 }
 bool TTestingSettings::bMotionDetectionDebug() const {
-    TMXLock lock(m_mutex);
-    return MotionDetectionDebug;
+    return locked(m_mutex, [&] { return MotionDetectionDebug; });
 }
 bool TTestingSettings::bShowNonForcedStations() const {
-    TMXLock lock(m_mutex);
-    return ShowNonForcedStations;
+    return locked(m_mutex, [&] { return ShowNonForcedStations; });
 }
 
 std::string TTestingSettings::sGetExpectedGtText() const {
-    TMXLock lock(m_mutex);
-    return plat::floatToStrFixed(ExpectedGt, 8, 4);
+    return locked(m_mutex, [&] { return plat::floatToStrFixed(ExpectedGt, 8, 4); });
 }
 
 TTestingSettings::TReferenceOptions TTestingSettings::GetReferenceOptions() const {

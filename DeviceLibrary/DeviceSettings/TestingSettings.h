@@ -59,8 +59,8 @@ public:
 
     TMutex& GetMutex() const { return m_mutex; }
 
-    /// The integer parse of the run-time: leading blanks, a sign and the
-    /// leading digits; 0 when there are none.
+    /// Skips leading blanks, then reads a sign and the leading digits,
+    /// clamped to 32 bits; 0 when there are none.
     static int32_t iLeadingInt(const std::string& text);
 
     // Members without getters: readers take GetMutex() while they read.

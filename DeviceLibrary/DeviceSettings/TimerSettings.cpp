@@ -67,21 +67,17 @@ void TTimerSettings::vSetTimers(int32_t accelMs, bool accelUpdates, int32_t gyro
 }
 
 void TTimerSettings::vStopAccelUpdates() {
-    TMXLock lock(m_mutex);
-    vSetTimers(AccelTimerMS, false, GyroTimer, GyroUpdates, ContinuousMode);
+    locked(m_mutex, [&] { vSetTimers(AccelTimerMS, false, GyroTimer, GyroUpdates, ContinuousMode); });
 }
 
 bool TTimerSettings::bAccelUpdateDue() const {
-    TMXLock lock(m_mutex);
-    return AccelTicks != 0 && TickCount % AccelTicks == 0;
+    return locked(m_mutex, [&] { return AccelTicks != 0 && TickCount % AccelTicks == 0; });
 }
 
 bool TTimerSettings::bSystemInfoDue() const {
-    TMXLock lock(m_mutex);
-    return SystemInfoCount != 0 && TickCount % SystemInfoCount == 0;
+    return locked(m_mutex, [&] { return SystemInfoCount != 0 && TickCount % SystemInfoCount == 0; });
 }
 
 int32_t TTimerSettings::iGetGyroTimerMs() const {
-    TMXLock lock(m_mutex);
-    return saturated(int64_t(GyroTimer) * 1000);
+    return locked(m_mutex, [&] { return saturated(int64_t(GyroTimer) * 1000); });
 }

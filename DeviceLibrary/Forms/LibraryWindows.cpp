@@ -11,10 +11,6 @@ TLibraryWindows::TLibraryWindows(QWidget* parent) : m_parent(parent) {}
 
 TLibraryWindows::~TLibraryWindows() = default;
 
-void TLibraryWindows::vSetAutoConnect(TAutoConnect autoConnect) {
-    m_autoConnect = std::move(autoConnect);
-}
-
 void TLibraryWindows::vSetPortSource(TPortLister ports, TMonitorFactory monitors) {
     m_ports = std::move(ports);
     m_monitors = std::move(monitors);
@@ -31,10 +27,6 @@ int16_t TLibraryWindows::iShowConnectionOptions(TConnectionManager& manager) {
 }
 
 void TLibraryWindows::vShowAutoConnect(TConnectionManager& manager, const std::string& portText) {
-    if (m_autoConnect) {
-        m_autoConnect(manager, portText);
-        return;
-    }
     TAutoConnectForm model(manager.tool(), manager);
     model.vSetPort(portText);
     TLongProgressForm window(model, m_parent.data());

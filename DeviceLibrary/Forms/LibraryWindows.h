@@ -29,7 +29,6 @@ class IDeviceMonitor;
 
 class TLibraryWindows : public IToolWindows {
 public:
-    using TAutoConnect = std::function<void(TConnectionManager& manager, const std::string& serialPort)>;
     using TPortLister = std::function<std::vector<std::string>()>;
     using TMonitorFactory = std::function<std::unique_ptr<plat::IDeviceMonitor>()>;
 
@@ -37,9 +36,6 @@ public:
     explicit TLibraryWindows(QWidget* parent = nullptr);
     ~TLibraryWindows() override;
 
-    /// Another auto-connect window in place of the library's (none: the
-    /// library's).
-    void vSetAutoConnect(TAutoConnect autoConnect);
     /// Where the connection-options and auto-connect windows find the serial
     /// ports and their arrival and removal (the system's when not set).
     void vSetPortSource(TPortLister ports, TMonitorFactory monitors);
@@ -64,7 +60,6 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
-    TAutoConnect m_autoConnect;
     TPortLister m_ports;
     TMonitorFactory m_monitors;
     QPointer<TStatusDisplay> m_statusDisplay;

@@ -28,8 +28,7 @@ bool ICommActionsQueue::bHasActions() {
 }
 
 void ICommActionsQueue::vGetFront(TQZActor& holder) {
-    TMXLock lock(m_mutex);
-    holder = m_queue.empty() ? TQZActor() : m_queue.front();
+    locked(m_mutex, [&] { holder = m_queue.empty() ? TQZActor() : m_queue.front(); });
 }
 
 void ICommActionsQueue::vPopFront() {

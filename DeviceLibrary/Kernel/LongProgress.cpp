@@ -245,14 +245,6 @@ std::string TLongProgress::sGetStepText() {
     return locked(m_mutex, [&] { return m_sStepText; });
 }
 
-int16_t TLongProgress::iGetStepKind() {
-    return locked(m_mutex, [&] { return m_iStepKind; });
-}
-
-int32_t TLongProgress::iGetStepNumber() {
-    return locked(m_mutex, [&] { return m_iStepNumber; });
-}
-
 // ---- screen state ----------------------------------------------------------
 
 std::string TLongProgress::sGetHistoryText() const {

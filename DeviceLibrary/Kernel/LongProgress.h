@@ -113,10 +113,8 @@ public:
     void vSetCaption(const std::string& caption);
     std::string sGetCaption();
 
-    /// The step last reported (text, kind, number), as the worker left it.
+    /// The step text last reported, as the worker left it.
     std::string sGetStepText();
-    int16_t iGetStepKind();
-    int32_t iGetStepNumber();
 
     // ---- screen state (GUI thread) -------------------------------------
 

@@ -51,8 +51,7 @@ void TLogFile::vQueue(const TLogFileLine& line) {
 }
 
 bool TLogFile::bLevelAllows(TLogLevel kind) {
-    TMXLock lock(m_settingsMutex);
-    return m_level >= kind;
+    return locked(m_settingsMutex, [&] { return m_level >= kind; });
 }
 
 void TLogFile::vLogError(const std::string& text, const std::string& sourceFile, int32_t sourceLine) {
@@ -118,8 +117,7 @@ void TLogFile::vSetLevel(TLogLevel level) {
 }
 
 int TLogFile::iGetLevel() {
-    TMXLock lock(m_settingsMutex);
-    return static_cast<int>(m_level) - 1;
+    return locked(m_settingsMutex, [&] { return static_cast<int>(m_level) - 1; });
 }
 
 std::string TLogFile::sGetFolder() {
@@ -127,13 +125,11 @@ std::string TLogFile::sGetFolder() {
 }
 
 std::string TLogFile::sGetCurrentFileName() {
-    TMXLock lock(m_fileMutex);
-    return m_sCurrentFileName;
+    return locked(m_fileMutex, [&] { return m_sCurrentFileName; });
 }
 
 size_t TLogFile::iQueuedLines() {
-    TMXLock lock(m_queueMutex);
-    return m_queue.size();
+    return locked(m_queueMutex, [&] { return m_queue.size(); });
 }
 
 bool TLogFile::bWaitWritten(int limitMs) {

@@ -1,6 +1,5 @@
 #include "DeviceLibrary/Logging/LogManager.h"
 
-#include <filesystem>
 #include <set>
 
 #include "DeviceLibrary/Logging/LogPathLock.h"
@@ -16,14 +15,6 @@ namespace {
 
 /// How long an archive waits for each log's writer to catch up.
 constexpr int WRITE_WAIT_MS = 1000;
-
-std::string normalised(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
-    if (ec)
-        p = std::filesystem::path(path);
-    return p.lexically_normal().string();
-}
 
 /// A file taken into the archive and the number of its bytes taken.
 struct TArchivedFile {
@@ -82,8 +73,7 @@ void TLogManager::vStartLogs(const std::string& folder, bool packets, bool commu
 }
 
 std::string TLogManager::sGetFolder() {
-    TMXLock lock(m_mutex);
-    return m_sFolder;
+    return locked(m_mutex, [&] { return m_sFolder; });
 }
 
 void TLogManager::vShutdown() {
@@ -116,9 +106,9 @@ void TLogManager::vArchiveLogs(const std::vector<std::string>& files, const std:
     // lines, and is deleted only after the archive has been written.
     std::vector<TArchivedFile> archived;
     std::set<std::string> seen;
-    const std::string zipKey = normalised(zipPath);
+    const std::string zipKey = plat::path::normalised(zipPath);
     auto add = [&](const std::string& file) {
-        const std::string key = normalised(file);
+        const std::string key = plat::path::normalised(file);
         if (key == zipKey || !seen.insert(key).second)
             return;
         std::string bytes;

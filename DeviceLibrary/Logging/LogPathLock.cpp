@@ -1,8 +1,9 @@
 #include "DeviceLibrary/Logging/LogPathLock.h"
 
-#include <filesystem>
 #include <map>
 #include <mutex>
+
+#include "Platform/Paths.h"
 
 namespace {
 
@@ -16,21 +17,13 @@ TPathLockRegistry& registry() {
     return instance;
 }
 
-std::string keyOf(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
-    if (ec)
-        p = std::filesystem::path(path);
-    return p.lexically_normal().string();
-}
-
 } // namespace
 
 void TLogPathLock::vTouchRegistry() {
     (void)registry();
 }
 
-TLogPathLock::TLogPathLock(const std::string& path) : m_key(keyOf(path)) {
+TLogPathLock::TLogPathLock(const std::string& path) : m_key(plat::path::normalised(path)) {
     {
         TPathLockRegistry& reg = registry();
         std::lock_guard<std::mutex> guard(reg.mutex);

@@ -111,15 +111,6 @@ TNorthSeekingGridPresenter::TNorthSeekingGridPresenter(plat::IStringGrid& grid, 
 
 TNorthSeekingGridPresenter::~TNorthSeekingGridPresenter() = default;
 
-const char* TNorthSeekingGridPresenter::sColumnTitle(int dataCol) {
-    return dataCol >= 0 && dataCol < COLUMN_COUNT ? kColumns[static_cast<size_t>(dataCol)].title : "";
-}
-
-TStationPrinter::TStationDataColumns TNorthSeekingGridPresenter::ColumnKey(int dataCol) {
-    return dataCol >= 0 && dataCol < COLUMN_COUNT ? kColumns[static_cast<size_t>(dataCol)].key
-                                                  : K::sdcStation;
-}
-
 bool TNorthSeekingGridPresenter::bCanEditCell(int, bool& canEdit) {
     // The depth is read-only until a station's depth may be changed from
     // here; every other value always is.

@@ -81,11 +81,6 @@ public:
                                const TSettingsManager& settings);
     ~TNorthSeekingGridPresenter() override;
 
-    /// The initial title of a data column.
-    static const char* sColumnTitle(int dataCol);
-    /// The printer's key that fills a data column.
-    static TStationPrinter::TStationDataColumns ColumnKey(int dataCol);
-
 protected:
     bool bCanEditCell(int dataCol, bool& canEdit) override;
     void vGetEditorType(plat::IStringGrid& sender, int dataCol, int row, plat::EditorType& editor) override;

@@ -254,10 +254,11 @@ std::string TModem::sGetBootloaderCode() {
 }
 
 std::string TModem::sGetDetails() {
-    TMXLock lock(m_mutex);
-    return "[" + sGetFirmwareVersion() + "][" + sGetHardwareVersion() + "][" + sGetSerialNumber() + "][" +
-           m_pAttenuation->sGetType() + " " + m_pAttenuation->sGetLevel() + "][" + sGetQuality() + "][" +
-           sGetUptime() + "][" + sGetBootloaderCode() + "]";
+    return locked(m_mutex, [&] {
+        return "[" + sGetFirmwareVersion() + "][" + sGetHardwareVersion() + "][" + sGetSerialNumber() + "][" +
+               m_pAttenuation->sGetType() + " " + m_pAttenuation->sGetLevel() + "][" + sGetQuality() + "][" +
+               sGetUptime() + "][" + sGetBootloaderCode() + "]";
+    });
 }
 
 double TModem::dGetTemperature() {
@@ -277,9 +278,6 @@ double TModem::dGetQuality() {
 }
 int32_t TModem::iGetUptime() {
     return locked(m_mutex, [&] { return m_uptime; });
-}
-int32_t TModem::iGetBootloaderCode() {
-    return locked(m_mutex, [&] { return m_bootloaderCode; });
 }
 bool TModem::bIsStatusComplete() {
     return locked(m_mutex, [&] { return m_bStatusComplete; });

@@ -100,7 +100,6 @@ public:
     double dGetHardware();
     double dGetQuality();
     int32_t iGetUptime();
-    int32_t iGetBootloaderCode();
     bool bIsStatusComplete();
     void vSetStatusComplete(bool complete);
     void vSetFirmware(double firmware);

@@ -12,6 +12,55 @@
 #include "Platform/Dialogs.h"
 #include "Platform/Thread.h"
 
+namespace {
+
+/// A modem command of the connection options: one exchange over the current
+/// link, and the texts it logs and shows before, on success and on failure.
+struct TModemCommand {
+    bool (*exchange)(ICommunicator* comm, TProgressView* view);
+    const char* startLog;
+    const char* startMessage;
+    const char* doneMessage;
+    const char* failLog;
+    const char* failMessage;
+};
+
+const TModemCommand STATUS_COMMAND{&TModemCommunicator::bUpdateModemStatus,
+                                   "Updating Modem Details",
+                                   "Updating modem details.",
+                                   "Updated modem details.",
+                                   "Could Not Get Modem State",
+                                   "Could not get modem state."};
+const TModemCommand RESET_COMMAND{&TModemCommunicator::bResetModemAndUpdate,
+                                  "Reset Modem",
+                                  "Resetting modem.",
+                                  "Modem reset.",
+                                  "Could Not Reset Modem",
+                                  "Could not reset modem."};
+
+/// Success logs the modems' details. The modems' own failures are the
+/// command's result; link failures pass on to the action runner.
+void runModemCommand(const TModemCommand& command, const std::shared_ptr<ICommunicator>& comm, TLogFile& log,
+                     TProgressView& view) {
+    log.vLogInfo(command.startLog, __FILE__, __LINE__);
+    view.vShowMessage(command.startMessage);
+    bool done = false;
+    try {
+        done = command.exchange(comm.get(), &view);
+    } catch (const EModemException& e) {
+        log.vLogError(e.message(), __FILE__, __LINE__);
+    }
+    if (done) {
+        log.vLogInfo(comm->pGetModemCommunicator()->sGetModemDetails(), __FILE__, __LINE__);
+        view.vShowMessage(command.doneMessage);
+    } else {
+        log.vLogError(command.failLog, __FILE__, __LINE__);
+        view.vShowMessage(command.failMessage);
+    }
+}
+
+} // namespace
+
 TConnectionManager::TConnectionManager(TProgressView& view, TQZTool& tool,
                                        std::unique_ptr<TActiveConnection> connection,
                                        std::shared_ptr<IToolWindows> windows)
@@ -33,13 +82,11 @@ std::shared_ptr<ICommunicator> TConnectionManager::sharedCommunicator() {
 }
 
 void TConnectionManager::vSetModemDiagnostics(const TModemDiagnosticsSettings& settings) {
-    TMXLock lock(m_mutex);
-    m_diagnostics = settings;
+    locked(m_mutex, [&] { m_diagnostics = settings; });
 }
 
 void TConnectionManager::vSetWindows(std::shared_ptr<IToolWindows> windows) {
-    TMXLock lock(m_mutex);
-    m_windows = std::move(windows);
+    locked(m_mutex, [&] { m_windows = std::move(windows); });
 }
 
 std::shared_ptr<IToolWindows> TConnectionManager::windows() const {
@@ -68,46 +115,12 @@ bool TConnectionManager::bRunConnectionCommand(int16_t command) {
     case ccDisconnect:
         bDisconnect();
         return true;
-    case ccGetStatus: {
-        m_softwareLog->vLogInfo("Updating Modem Details", __FILE__, __LINE__);
-        m_view.vShowMessage("Updating modem details.");
-        const std::shared_ptr<ICommunicator> comm = sharedCommunicator();
-        bool read = false;
-        try {
-            read = TModemCommunicator::bUpdateModemStatus(comm.get(), &m_view);
-        } catch (const EModemException& e) {
-            // The modems' own failures are this command's result; link
-            // failures pass on to the action runner.
-            m_softwareLog->vLogError(e.message(), __FILE__, __LINE__);
-        }
-        if (read) {
-            m_softwareLog->vLogInfo(comm->pGetModemCommunicator()->sGetModemDetails(), __FILE__, __LINE__);
-            m_view.vShowMessage("Updated modem details.");
-        } else {
-            m_softwareLog->vLogError("Could Not Get Modem State", __FILE__, __LINE__);
-            m_view.vShowMessage("Could not get modem state.");
-        }
+    case ccGetStatus:
+        runModemCommand(STATUS_COMMAND, sharedCommunicator(), *m_softwareLog, m_view);
         return true;
-    }
-    case ccReset: {
-        m_softwareLog->vLogInfo("Reset Modem", __FILE__, __LINE__);
-        m_view.vShowMessage("Resetting modem.");
-        const std::shared_ptr<ICommunicator> comm = sharedCommunicator();
-        bool reset = false;
-        try {
-            reset = TModemCommunicator::bResetModemAndUpdate(comm.get(), &m_view);
-        } catch (const EModemException& e) {
-            m_softwareLog->vLogError(e.message(), __FILE__, __LINE__);
-        }
-        if (reset) {
-            m_softwareLog->vLogInfo(comm->pGetModemCommunicator()->sGetModemDetails(), __FILE__, __LINE__);
-            m_view.vShowMessage("Modem reset.");
-        } else {
-            m_softwareLog->vLogError("Could Not Reset Modem", __FILE__, __LINE__);
-            m_view.vShowMessage("Could not reset modem.");
-        }
+    case ccReset:
+        runModemCommand(RESET_COMMAND, sharedCommunicator(), *m_softwareLog, m_view);
         return true;
-    }
     case ccDiagnostics:
         TThread::Synchronize([this] { vRunModemDiagnostics(); });
         return true;

@@ -2,6 +2,8 @@
 // Scoped lock over a TMutex: every record shared between threads holds one
 // of these for the length of each access.
 
+#include <mutex>
+
 #include "Platform/Mutex.h"
 
 class TMXLock {
@@ -29,8 +31,8 @@ private:
 
 /// Runs fn with the mutex held and returns what it returns, copied before
 /// the mutex is released: the one-line guarded getters and setters of the
-/// records shared between threads.
-template <class Fn> auto locked(TMutex& mutex, Fn&& fn) {
-    TMXLock lock(mutex);
+/// records shared between threads. Takes a TMutex or a standard mutex.
+template <class Mutex, class Fn> auto locked(Mutex& mutex, Fn&& fn) {
+    std::lock_guard<Mutex> lock(mutex);
     return fn();
 }

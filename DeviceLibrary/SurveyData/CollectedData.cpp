@@ -141,13 +141,11 @@ void TCollectedData::vApplyOffsets() {
 }
 
 double TCollectedData::dGetTFOffset(int32_t time) const {
-    TMXLock lock(*m_dataMutex);
-    return dOffsetAt(TFOffsets, time);
+    return locked(*m_dataMutex, [&] { return dOffsetAt(TFOffsets, time); });
 }
 
 double TCollectedData::dGetIncOffset(int32_t time) const {
-    TMXLock lock(*m_dataMutex);
-    return dOffsetAt(IncOffsets, time);
+    return locked(*m_dataMutex, [&] { return dOffsetAt(IncOffsets, time); });
 }
 
 double TCollectedData::dGetAzOffset() const {
@@ -160,8 +158,7 @@ double TCollectedData::dGetAzOffset() const {
 }
 
 std::string TCollectedData::sGetAzOffset() const {
-    TMXLock lock(*m_dataMutex);
-    return AzOffset;
+    return locked(*m_dataMutex, [&] { return AzOffset; });
 }
 
 void TCollectedData::vUpdateContinuousStation(uint16_t sectionIndex, int32_t time, bool calculate) {
@@ -306,8 +303,7 @@ void TCollectedData::vSetCurrentSection(uint16_t index) {
 }
 
 void TCollectedData::vClearCurrentSection() {
-    TMXLock lock(*m_dataMutex);
-    CurrentPath.vClear();
+    locked(*m_dataMutex, [&] { CurrentPath.vClear(); });
 }
 
 TNSStation TCollectedData::GetEditedNSStation(int32_t time) const {
@@ -324,33 +320,27 @@ TNSStation TCollectedData::GetEditedNSStation(int32_t time) const {
 }
 
 void TCollectedData::vAddSettingsUpdate(const std::string& packetText) {
-    TMXLock lock(*m_dataMutex);
-    SettingsUpdates.push_back(packetText);
+    locked(*m_dataMutex, [&] { SettingsUpdates.push_back(packetText); });
 }
 
 std::deque<std::string> TCollectedData::GetSettingsUpdates() const {
-    TMXLock lock(*m_dataMutex);
-    return SettingsUpdates;
+    return locked(*m_dataMutex, [&] { return SettingsUpdates; });
 }
 
 TCollectedData::TOffsetMap TCollectedData::GetTFOffsets() const {
-    TMXLock lock(*m_dataMutex);
-    return TFOffsets;
+    return locked(*m_dataMutex, [&] { return TFOffsets; });
 }
 
 TCollectedData::TOffsetMap TCollectedData::GetIncOffsets() const {
-    TMXLock lock(*m_dataMutex);
-    return IncOffsets;
+    return locked(*m_dataMutex, [&] { return IncOffsets; });
 }
 
 TCollectedData::TPathMap TCollectedData::GetContinuousPaths() const {
-    TMXLock lock(*m_dataMutex);
-    return ContinuousPaths;
+    return locked(*m_dataMutex, [&] { return ContinuousPaths; });
 }
 
 TContinuousPath TCollectedData::GetCurrentPath() const {
-    TMXLock lock(*m_dataMutex);
-    return CurrentPath;
+    return locked(*m_dataMutex, [&] { return CurrentPath; });
 }
 
 void TCollectedData::vWriteJSON(plat::JsonObject& obj) const {

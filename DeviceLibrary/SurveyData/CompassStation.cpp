@@ -58,33 +58,27 @@ void TCompassStation::vUpdateInclination(double inclination, double inclinationO
 }
 
 void TCompassStation::vSetDepth(double depth) {
-    TMXLock lock(m_mutex);
-    m_depth = depth;
+    locked(m_mutex, [&] { m_depth = depth; });
 }
 
 bool TCompassStation::bIsGyroUpdated() const {
-    TMXLock lock(m_mutex);
-    return m_gyroUpdated;
+    return locked(m_mutex, [&] { return m_gyroUpdated; });
 }
 
 bool TCompassStation::bIsValid() const {
-    TMXLock lock(m_mutex);
-    return m_valid;
+    return locked(m_mutex, [&] { return m_valid; });
 }
 
 double TCompassStation::dGetTemperature() const {
-    TMXLock lock(m_mutex);
-    return m_temperature;
+    return locked(m_mutex, [&] { return m_temperature; });
 }
 
 double TCompassStation::dGetDepth() const {
-    TMXLock lock(m_mutex);
-    return m_depth;
+    return locked(m_mutex, [&] { return m_depth; });
 }
 
 TStationOrientation TCompassStation::GetOrientation() const {
-    TMXLock lock(m_mutex);
-    return static_cast<const TStationOrientation&>(*this);
+    return locked(m_mutex, [&] { return static_cast<const TStationOrientation&>(*this); });
 }
 
 #define KV_COMPASS_READER(Name)                                                                              \

@@ -16,16 +16,13 @@ void TDataChangeTracker::vSetChanged() {
 }
 
 int32_t TDataChangeTracker::iGetChangeTime() const {
-    TMXLock lock(*m_mutex);
-    return m_changeTime;
+    return locked(*m_mutex, [&] { return m_changeTime; });
 }
 
 uint32_t TDataChangeTracker::iGetChangeTick() const {
-    TMXLock lock(*m_mutex);
-    return m_changeTick;
+    return locked(*m_mutex, [&] { return m_changeTick; });
 }
 
 bool TDataChangeTracker::bIsChanged() const {
-    TMXLock lock(*m_mutex);
-    return m_changed;
+    return locked(*m_mutex, [&] { return m_changed; });
 }

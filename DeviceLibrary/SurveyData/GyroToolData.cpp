@@ -52,13 +52,11 @@ int32_t TGyroToolData::iAddNSStation(const TNSStation& station) {
 }
 
 void TGyroToolData::vAddContReferenceStation(const TContReferenceStation& station) {
-    TMXLock lock(*m_dataMutex);
-    ContReferences.emplace(station.iGetTimestamp(), station);
+    locked(*m_dataMutex, [&] { ContReferences.emplace(station.iGetTimestamp(), station); });
 }
 
 void TGyroToolData::vAddContinuousStation(const TContinuousStation& station) {
-    TMXLock lock(*m_dataMutex);
-    ContinuousSections[station.iGetSectionIndex()].vAddStation(station);
+    locked(*m_dataMutex, [&] { ContinuousSections[station.iGetSectionIndex()].vAddStation(station); });
 }
 
 void TGyroToolData::vClear() {
@@ -108,13 +106,11 @@ bool TGyroToolData::bIsNSStationValid(int32_t timestamp) const {
 }
 
 bool TGyroToolData::bHasNSStation(int32_t timestamp) const {
-    TMXLock lock(*m_dataMutex);
-    return NSStations.count(timestamp) != 0;
+    return locked(*m_dataMutex, [&] { return NSStations.count(timestamp) != 0; });
 }
 
 bool TGyroToolData::bHasContinuousSection(uint16_t index) const {
-    TMXLock lock(*m_dataMutex);
-    return ContinuousSections.count(index) != 0;
+    return locked(*m_dataMutex, [&] { return ContinuousSections.count(index) != 0; });
 }
 
 TContinuousSection& TGyroToolData::pGetContinuousSection(uint16_t index) {
@@ -123,8 +119,7 @@ TContinuousSection& TGyroToolData::pGetContinuousSection(uint16_t index) {
 }
 
 TContinuousSection TGyroToolData::GetContinuousSection(uint16_t index) const {
-    TMXLock lock(*m_dataMutex);
-    return sectionIn(ContinuousSections, index);
+    return locked(*m_dataMutex, [&] { return sectionIn(ContinuousSections, index); });
 }
 
 TSurveyLogStation TGyroToolData::GetSurveyLogStation(int32_t timestamp) const {
@@ -164,28 +159,25 @@ TDepthStationMap TGyroToolData::GetSurveyLogStations(TStationKeySet nsTimes, TSt
 }
 
 bool TGyroToolData::bHasStations() const {
-    TMXLock lock(*m_dataMutex);
-    return !NSStations.empty() || !ContReferences.empty() || !ContinuousSections.empty();
+    return locked(*m_dataMutex, [&] {
+        return !NSStations.empty() || !ContReferences.empty() || !ContinuousSections.empty();
+    });
 }
 
 TGyroToolData::TNSStationMap TGyroToolData::GetNSStations() const {
-    TMXLock lock(*m_dataMutex);
-    return NSStations;
+    return locked(*m_dataMutex, [&] { return NSStations; });
 }
 
 TGyroToolData::TContReferenceMap TGyroToolData::GetContReferences() const {
-    TMXLock lock(*m_dataMutex);
-    return ContReferences;
+    return locked(*m_dataMutex, [&] { return ContReferences; });
 }
 
 TGyroToolData::TSectionMap TGyroToolData::GetContinuousSections() const {
-    TMXLock lock(*m_dataMutex);
-    return ContinuousSections;
+    return locked(*m_dataMutex, [&] { return ContinuousSections; });
 }
 
 size_t TGyroToolData::iGetNSStationCount() const {
-    TMXLock lock(*m_dataMutex);
-    return NSStations.size();
+    return locked(*m_dataMutex, [&] { return NSStations.size(); });
 }
 
 void TGyroToolData::vWriteJSON(plat::JsonObject& obj) const {

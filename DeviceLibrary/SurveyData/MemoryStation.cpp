@@ -21,8 +21,7 @@ TMemoryStation::TMemoryStation(const plat::JsonValue* json)
 
 TMemoryStation::TMemoryStation(const TMemoryStation& other)
     : TBaseStation(other), m_mutex(std::make_unique<TMutex>()) {
-    TMXLock lock(*other.m_mutex);
-    m_values = other.m_values;
+    locked(*other.m_mutex, [&] { m_values = other.m_values; });
 }
 
 TMemoryStation& TMemoryStation::operator=(const TMemoryStation& other) {
@@ -42,38 +41,31 @@ TMemoryStation& TMemoryStation::operator=(const TMemoryStation& other) {
 TMemoryStation::~TMemoryStation() = default;
 
 int32_t TMemoryStation::iGetDuration() const {
-    TMXLock lock(*m_mutex);
-    return m_values.duration;
+    return locked(*m_mutex, [&] { return m_values.duration; });
 }
 
 void TMemoryStation::vSetDuration(int32_t duration) {
-    TMXLock lock(*m_mutex);
-    m_values.duration = duration;
+    locked(*m_mutex, [&] { m_values.duration = duration; });
 }
 
 int32_t TMemoryStation::iGetType() const {
-    TMXLock lock(*m_mutex);
-    return m_values.type;
+    return locked(*m_mutex, [&] { return m_values.type; });
 }
 
 void TMemoryStation::vSetType(int32_t type) {
-    TMXLock lock(*m_mutex);
-    m_values.type = type;
+    locked(*m_mutex, [&] { m_values.type = type; });
 }
 
 std::vector<TMemoryStation::TFound> TMemoryStation::GetFound() const {
-    TMXLock lock(*m_mutex);
-    return m_values.found;
+    return locked(*m_mutex, [&] { return m_values.found; });
 }
 
 void TMemoryStation::vSetFound(const std::vector<TFound>& found) {
-    TMXLock lock(*m_mutex);
-    m_values.found = found;
+    locked(*m_mutex, [&] { m_values.found = found; });
 }
 
 void TMemoryStation::vAddFound(int32_t index, bool valid) {
-    TMXLock lock(*m_mutex);
-    m_values.found.emplace_back(index, valid);
+    locked(*m_mutex, [&] { m_values.found.emplace_back(index, valid); });
 }
 
 void TMemoryStation::vWriteJSON(plat::JsonObject& obj) const {

@@ -58,8 +58,7 @@ void TNSStation::vSetTemperatureAndFit(double temperature, double resultFit) {
 }
 
 double TNSStation::dGetQuality() const {
-    TMXLock lock(*m_mutex);
-    return m_values.resultFit > 0 ? -std::log10(m_values.resultFit) : 0.0;
+    return locked(*m_mutex, [&] { return m_values.resultFit > 0 ? -std::log10(m_values.resultFit) : 0.0; });
 }
 
 std::string TNSStation::sGetQuality() const {
@@ -124,8 +123,10 @@ std::string TNSStation::sGetStatus() const {
 }
 
 std::string TNSStation::sGetDurationLabel() const {
-    TMXLock lock(*m_mutex);
-    return m_values.noPacket ? sGetSecondsDurationLabel(m_values.measurementTime) : sGetPacketDurationLabel();
+    return locked(*m_mutex, [&] {
+        return m_values.noPacket ? sGetSecondsDurationLabel(m_values.measurementTime)
+                                 : sGetPacketDurationLabel();
+    });
 }
 
 std::string TNSStation::sGetPacketDurationLabel() const {
@@ -208,8 +209,7 @@ std::string TNSStation::sGetPercentComplete() const {
 }
 
 bool TNSStation::bIsStoredDataValid() const {
-    TMXLock lock(*m_mutex);
-    return (m_values.stationFlags & 0x3) == 0;
+    return locked(*m_mutex, [&] { return (m_values.stationFlags & 0x3) == 0; });
 }
 
 bool TNSStation::bIsDataValid() const {
@@ -239,13 +239,11 @@ bool TNSStation::bIsFailed() const {
 }
 
 std::string TNSStation::sGetRawPacketString() const {
-    TMXLock lock(*m_mutex);
-    return m_packet->sGetPacketHex();
+    return locked(*m_mutex, [&] { return m_packet->sGetPacketHex(); });
 }
 
 TGyroDataModel TNSStation::GetPacket() const {
-    TMXLock lock(*m_mutex);
-    return *m_packet;
+    return locked(*m_mutex, [&] { return *m_packet; });
 }
 
 void TNSStation::vSetPacket(const TGyroDataModel& model) {
@@ -274,13 +272,11 @@ KV_NS_ACCESSORS(bool, bIsNoPacket, vSetNoPacket, m_values.noPacket)
 #undef KV_NS_ACCESSORS
 
 void TNSStation::vSetProcessingFailed() {
-    TMXLock lock(*m_mutex);
-    m_values.stationFlags |= FLAG_PROCESSING_FAILURE;
+    locked(*m_mutex, [&] { m_values.stationFlags |= FLAG_PROCESSING_FAILURE; });
 }
 
 bool TNSStation::bIsProcessingFailed() const {
-    TMXLock lock(*m_mutex);
-    return (m_values.stationFlags & FLAG_PROCESSING_FAILURE) != 0;
+    return locked(*m_mutex, [&] { return (m_values.stationFlags & FLAG_PROCESSING_FAILURE) != 0; });
 }
 
 void TNSStation::vWriteJSON(plat::JsonObject& obj) const {

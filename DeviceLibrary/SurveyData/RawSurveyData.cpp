@@ -46,18 +46,15 @@ TDepthPoint TRawSurveyData::GetDepthPoint(int32_t timeStamp) {
 }
 
 void TRawSurveyData::vSetRecording(bool recording) {
-    TMXLock lock(*m_dataMutex);
-    Recording = recording;
+    locked(*m_dataMutex, [&] { Recording = recording; });
 }
 
 bool TRawSurveyData::bIsRecording() const {
-    TMXLock lock(*m_dataMutex);
-    return Recording;
+    return locked(*m_dataMutex, [&] { return Recording; });
 }
 
 void TRawSurveyData::vAddTimeDepth(int32_t time, double depth) {
-    TMXLock lock(*m_dataMutex);
-    TimeDepthLog.insert_or_assign(time, depth);
+    locked(*m_dataMutex, [&] { TimeDepthLog.insert_or_assign(time, depth); });
 }
 
 double TRawSurveyData::dGetDepthAtTime(int32_t time) const {
@@ -91,8 +88,7 @@ void TRawSurveyData::vAddTimeDepthAndMemoryStation(int32_t time, double depth, d
 }
 
 void TRawSurveyData::vInsertMemoryStation(const TMemoryStation& station) {
-    TMXLock lock(*m_dataMutex);
-    MemoryStations.emplace(station.iGetTimestamp(), station);
+    locked(*m_dataMutex, [&] { MemoryStations.emplace(station.iGetTimestamp(), station); });
 }
 
 void TRawSurveyData::vClear() {
@@ -103,8 +99,7 @@ void TRawSurveyData::vClear() {
 }
 
 void TRawSurveyData::vClearMemoryStations() {
-    TMXLock lock(*m_dataMutex);
-    MemoryStations.clear();
+    locked(*m_dataMutex, [&] { MemoryStations.clear(); });
 }
 
 void TRawSurveyData::vFindReferencePoints() {
@@ -211,8 +206,7 @@ bool TRawSurveyData::bHasContinuousSection(uint16_t index) const {
 }
 
 bool TRawSurveyData::bHasManualStation(int32_t number) const {
-    TMXLock lock(*m_dataMutex);
-    return ManualStations.count(number) != 0;
+    return locked(*m_dataMutex, [&] { return ManualStations.count(number) != 0; });
 }
 
 TMutex& TRawSurveyData::GetDataMutex() const {
@@ -220,33 +214,23 @@ TMutex& TRawSurveyData::GetDataMutex() const {
 }
 
 TRawSurveyData::TTimeDepthLog TRawSurveyData::GetTimeDepthLog() const {
-    TMXLock lock(*m_dataMutex);
-    return TimeDepthLog;
+    return locked(*m_dataMutex, [&] { return TimeDepthLog; });
 }
 
 TRawSurveyData::TMemoryStationMap TRawSurveyData::GetMemoryStations() const {
-    TMXLock lock(*m_dataMutex);
-    return MemoryStations;
-}
-
-TRawSurveyData::TManualStationMap TRawSurveyData::GetManualStations() const {
-    TMXLock lock(*m_dataMutex);
-    return ManualStations;
+    return locked(*m_dataMutex, [&] { return MemoryStations; });
 }
 
 TReferencePoint TRawSurveyData::GetFirstPoint() const {
-    TMXLock lock(*m_dataMutex);
-    return FirstPoint;
+    return locked(*m_dataMutex, [&] { return FirstPoint; });
 }
 
 TReferencePoint TRawSurveyData::GetBottomPoint() const {
-    TMXLock lock(*m_dataMutex);
-    return BottomPoint;
+    return locked(*m_dataMutex, [&] { return BottomPoint; });
 }
 
 TReferencePoint TRawSurveyData::GetLastPoint() const {
-    TMXLock lock(*m_dataMutex);
-    return LastPoint;
+    return locked(*m_dataMutex, [&] { return LastPoint; });
 }
 
 void TRawSurveyData::vWriteJSON(plat::JsonObject& obj) const {

@@ -86,7 +86,6 @@ public:
     /// Copies for readers on other threads.
     TTimeDepthLog GetTimeDepthLog() const;
     TMemoryStationMap GetMemoryStations() const;
-    TManualStationMap GetManualStations() const;
     TReferencePoint GetFirstPoint() const;
     TReferencePoint GetBottomPoint() const;
     TReferencePoint GetLastPoint() const;

@@ -21,8 +21,7 @@ bool TSurveyLog::bAddStationLocked(const TSurveyLogStation& station) {
 }
 
 bool TSurveyLog::bAddStation(const TSurveyLogStation& station) {
-    TMXLock lock(*m_mutex);
-    return bAddStationLocked(station);
+    return locked(*m_mutex, [&] { return bAddStationLocked(station); });
 }
 
 void TSurveyLog::vReplaceStations(const std::vector<TSurveyLogStation>& stations) {
@@ -33,23 +32,20 @@ void TSurveyLog::vReplaceStations(const std::vector<TSurveyLogStation>& stations
 }
 
 int32_t TSurveyLog::iGetCount() const {
-    TMXLock lock(*m_mutex);
-    return static_cast<int32_t>(Stations.size());
+    return locked(*m_mutex, [&] { return static_cast<int32_t>(Stations.size()); });
 }
 
 bool TSurveyLog::bIsEmpty() const {
-    TMXLock lock(*m_mutex);
-    return Stations.empty();
+    return locked(*m_mutex, [&] { return Stations.empty(); });
 }
 
 TSurveyLogStation TSurveyLog::GetLastStation() const {
-    TMXLock lock(*m_mutex);
-    return Stations.empty() ? TSurveyLogStation() : Stations.rbegin()->second;
+    return locked(*m_mutex,
+                  [&] { return Stations.empty() ? TSurveyLogStation() : Stations.rbegin()->second; });
 }
 
 TSurveyLog::TStationMap TSurveyLog::GetStations() const {
-    TMXLock lock(*m_mutex);
-    return Stations;
+    return locked(*m_mutex, [&] { return Stations; });
 }
 
 void TSurveyLog::vClear() {
@@ -59,57 +55,46 @@ void TSurveyLog::vClear() {
 }
 
 void TSurveyLog::vSetColor(uint32_t color) {
-    TMXLock lock(*m_mutex);
-    Color = color;
+    locked(*m_mutex, [&] { Color = color; });
 }
 
 uint32_t TSurveyLog::iGetColor() const {
-    TMXLock lock(*m_mutex);
-    return Color;
+    return locked(*m_mutex, [&] { return Color; });
 }
 
 void TSurveyLog::vWriteJSON(plat::JsonObject& obj) const {
-    TMXLock lock(*m_mutex);
-    TSelectedStations::vWriteJSON(obj);
+    locked(*m_mutex, [&] { TSelectedStations::vWriteJSON(obj); });
 }
 
 void TSurveyLog::vReadJSON(const plat::JsonValue* json) {
-    TMXLock lock(*m_mutex);
-    TSelectedStations::vReadJSON(json);
+    locked(*m_mutex, [&] { TSelectedStations::vReadJSON(json); });
 }
 
 TSelectedStations TSurveyLog::GetSelection() const {
-    TMXLock lock(*m_mutex);
-    return *this;
+    return locked(*m_mutex, [&] { return TSelectedStations(*this); });
 }
 
 bool TSurveyLog::bIsNSSelected(uint32_t timestamp) const {
-    TMXLock lock(*m_mutex);
-    return TSelectedStations::bIsNSSelected(timestamp);
+    return locked(*m_mutex, [&] { return TSelectedStations::bIsNSSelected(timestamp); });
 }
 
 void TSurveyLog::vSelectNS(uint32_t timestamp) {
-    TMXLock lock(*m_mutex);
-    TSelectedStations::vSelectNS(timestamp);
+    locked(*m_mutex, [&] { TSelectedStations::vSelectNS(timestamp); });
 }
 
 void TSurveyLog::vSelectSection(uint32_t index) {
-    TMXLock lock(*m_mutex);
-    TSelectedStations::vSelectSection(index);
+    locked(*m_mutex, [&] { TSelectedStations::vSelectSection(index); });
 }
 
 void TSurveyLog::vSelectManual(uint32_t number) {
-    TMXLock lock(*m_mutex);
-    TSelectedStations::vSelectManual(number);
+    locked(*m_mutex, [&] { TSelectedStations::vSelectManual(number); });
 }
 
 void TSurveyLog::vAddImported(const TManualStation& station) {
-    TMXLock lock(*m_mutex);
-    TSelectedStations::vAddImported(station);
+    locked(*m_mutex, [&] { TSelectedStations::vAddImported(station); });
 }
 
 void TSurveyLog::vDeselect(const TStationKeySet& nsTimes, const TStationKeySet& sections,
                            const TStationKeySet& manualNumbers) {
-    TMXLock lock(*m_mutex);
-    TSelectedStations::vDeselect(nsTimes, sections, manualNumbers);
+    locked(*m_mutex, [&] { TSelectedStations::vDeselect(nsTimes, sections, manualNumbers); });
 }

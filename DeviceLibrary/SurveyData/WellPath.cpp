@@ -70,8 +70,7 @@ void TWellPath::vCompareRuns(const TSurveyLog& inLog, const TSurveyLog& outLog, 
 }
 
 double TWellPath::dGetRunComparison() const {
-    TMXLock lock(*m_mutex);
-    return m_runComparison;
+    return locked(*m_mutex, [&] { return m_runComparison; });
 }
 
 void TWellPath::vSelectNSStation(int32_t timestamp, bool inRun) {
@@ -96,8 +95,7 @@ void TWellPath::vSetStationEdit(int32_t timestamp, double azimuth, double inclin
 }
 
 bool TWellPath::bHasStationEdit(int32_t timestamp) const {
-    TMXLock lock(*m_mutex);
-    return m_edits.count(timestamp) != 0;
+    return locked(*m_mutex, [&] { return m_edits.count(timestamp) != 0; });
 }
 
 TSurveyLogStationEdit TWellPath::GetStationEdit(int32_t timestamp) const {
@@ -109,8 +107,7 @@ TSurveyLogStationEdit TWellPath::GetStationEdit(int32_t timestamp) const {
 }
 
 TStationEditMap TWellPath::GetStationEdits() const {
-    TMXLock lock(*m_mutex);
-    return m_edits;
+    return locked(*m_mutex, [&] { return m_edits; });
 }
 
 void TWellPath::vClearLogs() {
@@ -122,13 +119,11 @@ void TWellPath::vClearLogs() {
 }
 
 TWellPathSettings TWellPath::GetSettings() const {
-    TMXLock lock(*m_mutex);
-    return m_settings;
+    return locked(*m_mutex, [&] { return m_settings; });
 }
 
 void TWellPath::vSetSettings(const TWellPathSettings& settings) {
-    TMXLock lock(*m_mutex);
-    m_settings = settings;
+    locked(*m_mutex, [&] { m_settings = settings; });
 }
 
 void TWellPath::vWriteJSON(plat::JsonObject& obj) const {

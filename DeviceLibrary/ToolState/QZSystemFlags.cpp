@@ -147,8 +147,10 @@ std::string TQZSystemFlags::sGetClearQuestionText() const {
 }
 
 std::string TQZSystemFlags::sGetContinueQuestionText() const {
-    TMXLock lock(m_mutex);
-    return "Flag(s) have been set on the tool which may mean that the tool is not fully operational!\r\n" +
-           sFatalListOf(m_flagWord) + "\r\n" + sTransientListOf(m_flagWord) +
-           "\r\n\r\nAre you sure you want to continue?\r\n";
+    return locked(m_mutex, [&] {
+        return "Flag(s) have been set on the tool which may mean that the tool is not fully "
+               "operational!\r\n" +
+               sFatalListOf(m_flagWord) + "\r\n" + sTransientListOf(m_flagWord) +
+               "\r\n\r\nAre you sure you want to continue?\r\n";
+    });
 }

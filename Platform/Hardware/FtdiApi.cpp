@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 
 #include <algorithm>
+#include <memory>
 #include <deque>
 #include <ftdi.h>
 #include <libusb.h>
@@ -24,6 +25,12 @@ int interfaceCount(libusb_device* dev) {
     return std::clamp(n, 1, 4);
 }
 
+/// Owns a libftdi context: ftdi_free on every way out.
+struct FtdiContextFree {
+    void operator()(ftdi_context* ctx) const { ftdi_free(ctx); }
+};
+using FtdiContext = std::unique_ptr<ftdi_context, FtdiContextFree>;
+
 struct ListedDevice {
     FtdiDeviceInfo info;
     libusb_device* dev = nullptr;
@@ -33,7 +40,7 @@ struct ListedDevice {
 } // namespace
 
 struct FtdiApi::Device {
-    ftdi_context* ctx = nullptr;
+    FtdiContext ctx;
     std::string serial;
     std::deque<uint8_t> ring;
     uint32_t readTimeoutMs = 250;
@@ -46,10 +53,8 @@ FtdiApi::FtdiApi(std::vector<std::pair<uint16_t, uint16_t>> ids) : m_ids(std::mo
 
 FtdiApi::~FtdiApi() {
     for (auto& d : m_open) {
-        if (d && d->ctx) {
-            ftdi_usb_close(d->ctx);
-            ftdi_free(d->ctx);
-        }
+        if (d && d->ctx)
+            ftdi_usb_close(d->ctx.get());
     }
 }
 
@@ -113,12 +118,12 @@ static int forEachDevice(ftdi_context* ctx, const std::vector<std::pair<uint16_t
 int FtdiApi::createDeviceInfoList(uint32_t& count) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_list.clear();
-    ftdi_context* ctx = ftdi_new();
+    const FtdiContext ctx(ftdi_new());
     if (!ctx) {
         m_lastError = "ftdi_new failed";
         return FTDI_OTHER_ERROR;
     }
-    int rc = forEachDevice(ctx, m_ids, [&](const ListedDevice& d) {
+    int rc = forEachDevice(ctx.get(), m_ids, [&](const ListedDevice& d) {
         FtdiDeviceInfo info = d.info;
         for (auto& o : m_open)
             if (o->serial == info.serialNumber)
@@ -127,8 +132,7 @@ int FtdiApi::createDeviceInfoList(uint32_t& count) {
         return false;
     });
     if (rc < 0)
-        m_lastError = ftdi_get_error_string(ctx);
-    ftdi_free(ctx);
+        m_lastError = ftdi_get_error_string(ctx.get());
     if (rc < 0)
         return FTDI_IO_ERROR;
     count = static_cast<uint32_t>(m_list.size());
@@ -145,21 +149,21 @@ int FtdiApi::openBySerialNumber(const std::string& serial, FtdiHandle& handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
     handle = 0;
     auto dev = std::make_unique<Device>();
-    dev->ctx = ftdi_new();
+    dev->ctx.reset(ftdi_new());
     if (!dev->ctx)
         return FTDI_OTHER_ERROR;
     // The kernel's ftdi_sio is detached while we hold the device and put
     // back when we close it, so the ttyUSB node comes back afterwards.
     dev->ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     int result = FTDI_DEVICE_NOT_FOUND;
-    forEachDevice(dev->ctx, m_ids, [&](const ListedDevice& d) {
+    forEachDevice(dev->ctx.get(), m_ids, [&](const ListedDevice& d) {
         if (d.info.serialNumber != serial)
             return false;
         if (d.iface > 0)
-            ftdi_set_interface(dev->ctx, static_cast<ftdi_interface>(d.iface));
-        int rc = ftdi_usb_open_dev(dev->ctx, d.dev);
+            ftdi_set_interface(dev->ctx.get(), static_cast<ftdi_interface>(d.iface));
+        int rc = ftdi_usb_open_dev(dev->ctx.get(), d.dev);
         if (rc < 0) {
-            m_lastError = ftdi_get_error_string(dev->ctx);
+            m_lastError = ftdi_get_error_string(dev->ctx.get());
             // Claiming failed: the device is in use by another process.
             result = FTDI_DEVICE_NOT_OPENED;
         } else {
@@ -167,11 +171,9 @@ int FtdiApi::openBySerialNumber(const std::string& serial, FtdiHandle& handle) {
         }
         return true;
     });
-    if (result != FTDI_OK) {
-        ftdi_free(dev->ctx);
+    if (result != FTDI_OK)
         return result;
-    }
-    ftdi_set_latency_timer(dev->ctx, 2);
+    ftdi_set_latency_timer(dev->ctx.get(), 2);
     dev->serial = serial;
     handle = reinterpret_cast<FtdiHandle>(dev.get());
     m_open.push_back(std::move(dev));
@@ -191,8 +193,8 @@ int FtdiApi::setBaudRate(FtdiHandle h, uint32_t baud) {
     Device* d = device(h);
     if (!d)
         return FTDI_INVALID_HANDLE;
-    if (ftdi_set_baudrate(d->ctx, static_cast<int>(baud)) < 0) {
-        m_lastError = ftdi_get_error_string(d->ctx);
+    if (ftdi_set_baudrate(d->ctx.get(), static_cast<int>(baud)) < 0) {
+        m_lastError = ftdi_get_error_string(d->ctx.get());
         return FTDI_IO_ERROR;
     }
     return FTDI_OK;
@@ -206,8 +208,8 @@ int FtdiApi::setDataCharacteristics(FtdiHandle h, uint8_t bits, uint8_t stopBits
     ftdi_bits_type b = bits == 7 ? BITS_7 : BITS_8;
     ftdi_stopbits_type s = stopBits == 2 ? STOP_BIT_2 : (stopBits == 1 ? STOP_BIT_15 : STOP_BIT_1);
     ftdi_parity_type p = static_cast<ftdi_parity_type>(parity <= 4 ? parity : 0);
-    if (ftdi_set_line_property(d->ctx, b, s, p) < 0) {
-        m_lastError = ftdi_get_error_string(d->ctx);
+    if (ftdi_set_line_property(d->ctx.get(), b, s, p) < 0) {
+        m_lastError = ftdi_get_error_string(d->ctx.get());
         return FTDI_IO_ERROR;
     }
     return FTDI_OK;
@@ -219,8 +221,8 @@ int FtdiApi::setFlowControl(FtdiHandle h, uint16_t mode, uint8_t, uint8_t) {
     if (!d)
         return FTDI_INVALID_HANDLE;
     int flow = mode == 0 ? SIO_DISABLE_FLOW_CTRL : SIO_RTS_CTS_HS;
-    if (ftdi_setflowctrl(d->ctx, flow) < 0) {
-        m_lastError = ftdi_get_error_string(d->ctx);
+    if (ftdi_setflowctrl(d->ctx.get(), flow) < 0) {
+        m_lastError = ftdi_get_error_string(d->ctx.get());
         return FTDI_IO_ERROR;
     }
     return FTDI_OK;
@@ -243,8 +245,8 @@ int FtdiApi::purgeRx(FtdiHandle h) {
     if (!d)
         return FTDI_INVALID_HANDLE;
     d->ring.clear();
-    if (ftdi_tciflush(d->ctx) < 0) {
-        m_lastError = ftdi_get_error_string(d->ctx);
+    if (ftdi_tciflush(d->ctx.get()) < 0) {
+        m_lastError = ftdi_get_error_string(d->ctx.get());
         return FTDI_IO_ERROR;
     }
     return FTDI_OK;
@@ -257,9 +259,9 @@ bool FtdiApi::drain(Device& d, uint32_t waitMs) {
     uint8_t buf[512];
     const int64_t end = plat::clock().nowMs() + waitMs;
     for (;;) {
-        int n = ftdi_read_data(d.ctx, buf, sizeof buf);
+        int n = ftdi_read_data(d.ctx.get(), buf, sizeof buf);
         if (n < 0) {
-            m_lastError = ftdi_get_error_string(d.ctx);
+            m_lastError = ftdi_get_error_string(d.ctx.get());
             return false;
         }
         d.ring.insert(d.ring.end(), buf, buf + n);
@@ -303,9 +305,9 @@ int FtdiApi::write(FtdiHandle h, const uint8_t* buf, uint32_t n, uint32_t& writt
     Device* d = device(h);
     if (!d)
         return FTDI_INVALID_HANDLE;
-    int w = ftdi_write_data(d->ctx, buf, static_cast<int>(n));
+    int w = ftdi_write_data(d->ctx.get(), buf, static_cast<int>(n));
     if (w < 0) {
-        m_lastError = ftdi_get_error_string(d->ctx);
+        m_lastError = ftdi_get_error_string(d->ctx.get());
         return FTDI_IO_ERROR;
     }
     written = static_cast<uint32_t>(w);
@@ -318,7 +320,7 @@ bool FtdiApi::getCommState(FtdiHandle h) {
     if (!d)
         return false;
     unsigned short status = 0;
-    return ftdi_poll_modem_status(d->ctx, &status) >= 0;
+    return ftdi_poll_modem_status(d->ctx.get(), &status) >= 0;
 }
 
 int FtdiApi::close(FtdiHandle h) {
@@ -327,8 +329,7 @@ int FtdiApi::close(FtdiHandle h) {
                            [h](const auto& d) { return reinterpret_cast<FtdiHandle>(d.get()) == h; });
     if (it == m_open.end())
         return FTDI_INVALID_HANDLE;
-    int rc = ftdi_usb_close((*it)->ctx);
-    ftdi_free((*it)->ctx);
+    int rc = ftdi_usb_close((*it)->ctx.get());
     m_open.erase(it);
     return rc < 0 ? FTDI_IO_ERROR : FTDI_OK;
 }

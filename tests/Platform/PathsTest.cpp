@@ -61,6 +61,23 @@ TEST(PathHelpers, SplitOnBothDelimiters) {
     EXPECT_EQ(path::combine("a", ""), "a");
 }
 
+TEST(PathHelpers, NormalisedGivesOneSpellingPerFile) {
+    // Relative spellings resolve against the working folder.
+    const std::string cwd = path::normalised(".");
+    const struct {
+        const char* path;
+        std::string expected;
+    } cases[] = {
+        {"/var/log/../tmp/./a.txt", "/var/tmp/a.txt"},
+        {"/var//tmp/a.txt", "/var/tmp/a.txt"},
+        {"/", "/"},
+        {"b.txt", path::combine(cwd, "b.txt")},
+        {"./x/../b.txt", path::combine(cwd, "b.txt")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(path::normalised(c.path), c.expected) << c.path;
+}
+
 TEST(FileHelpers, ExistsCreateDeleteRenameList) {
     kvtest::TempDir dir;
     const std::string deep = dir.file("x/y/z");

@@ -30,10 +30,6 @@ std::atomic<bool> g_askAboutMissingDepth{true};
 constexpr uint32_t TRACKING_START_MS = 1000;
 } // namespace
 
-bool TContinuousUpdateAction::bAskAboutMissingDepth() {
-    return g_askAboutMissingDepth.load();
-}
-
 void TContinuousUpdateAction::vResetAskAboutMissingDepth() {
     g_askAboutMissingDepth.store(true);
 }

@@ -50,8 +50,6 @@ public:
     int32_t vAddToSurveyData(const TContGyroUpdatePacket& packet);
     void vUpdateCompass(int32_t time);
 
-    /// Whether the operator may still be asked about missing depth.
-    static bool bAskAboutMissingDepth();
     /// Restores the program-start state of the question (tests).
     static void vResetAskAboutMissingDepth();
 

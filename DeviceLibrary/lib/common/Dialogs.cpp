@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 
+#include "DeviceLibrary/Support/MXLock.h"
 #include "DeviceLibrary/Support/UserResponse.h"
 #include "Platform/Clock.h"
 #include "Platform/DateTime.h"
@@ -84,23 +85,19 @@ std::string sWideToUtf8(const std::wstring& w) {
 } // namespace
 
 TLibraryLogSettings GetLibraryLogSettings() {
-    std::lock_guard lock(g_settingsMutex);
-    return g_settings;
+    return locked(g_settingsMutex, [&] { return g_settings; });
 }
 
 void vSetLibraryLogSettings(const TLibraryLogSettings& settings) {
-    std::lock_guard lock(g_settingsMutex);
-    g_settings = settings;
+    locked(g_settingsMutex, [&] { g_settings = settings; });
 }
 
 bool bGetLibraryQuiet() {
-    std::lock_guard lock(g_settingsMutex);
-    return g_bQuiet;
+    return locked(g_settingsMutex, [&] { return g_bQuiet; });
 }
 
 void vSetLibraryQuiet(bool quiet) {
-    std::lock_guard lock(g_settingsMutex);
-    g_bQuiet = quiet;
+    locked(g_settingsMutex, [&] { g_bQuiet = quiet; });
 }
 
 void vReportLibraryException(const std::string& unitPath, int line, const std::string& message) {

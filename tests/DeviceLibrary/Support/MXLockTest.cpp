@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -69,6 +70,22 @@ TEST(MXLock, lockedRunsUnderTheMutexAndHandsBackACopy) {
     // A throwing body releases the mutex too.
     EXPECT_THROW(locked(mutex, [] { throw std::runtime_error("x"); }), std::runtime_error);
     EXPECT_TRUE(freeForOthers(mutex));
+}
+
+TEST(MXLock, lockedTakesAStandardMutexToo) {
+    std::mutex mutex;
+    const auto othersMayLock = [&mutex] {
+        return std::async(std::launch::async,
+                          [&mutex] {
+                              if (!mutex.try_lock())
+                                  return false;
+                              mutex.unlock();
+                              return true;
+                          })
+            .get();
+    };
+    EXPECT_FALSE(locked(mutex, othersMayLock));
+    EXPECT_TRUE(othersMayLock());
 }
 
 } // namespace
