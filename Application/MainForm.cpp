@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 
 #include "Application/CheckCommands.h"
 #include "Application/CheckRunControl.h"
@@ -59,6 +60,7 @@
 #include "Platform/Exceptions.h"
 #include "Platform/Hardware/DeviceMonitor.h"
 #include "Platform/Paths.h"
+#include "Platform/Qt/QtFormParts.h"
 #include "Platform/Qt/QtListBox.h"
 #include "Platform/Qt/QtProgressBar.h"
 #include "Platform/Qt/QtStringGrid.h"
@@ -69,6 +71,7 @@
 namespace {
 
 using plat::qt::colourOf;
+using plat::qt::makeNamed;
 using plat::qt::qs;
 
 uint32_t rgb(double red, double green, double blue) {
@@ -106,6 +109,49 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, bool readOnly = false) {
     edit->setReadOnly(readOnly);
     edit->setAlignment(Qt::AlignCenter);
     return edit;
+}
+
+/// Bold text at the window's large size (the directions, the direction's
+/// name, the two times).
+void setLargeBold(QWidget* widget) {
+    QFont font = widget->font();
+    font.setBold(true);
+    font.setPixelSize(16);
+    widget->setFont(font);
+}
+
+QLabel* centredLabel(QWidget* parent, const char* name, const char* text) {
+    auto* label = makeNamed<QLabel>(name, text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+/// A popup menu of the actions in order; a null entry is a separator.
+QMenu* popupMenu(QWidget* parent, const char* name, std::initializer_list<QAction*> actions) {
+    auto* menu = makeNamed<QMenu>(name, parent);
+    for (QAction* action : actions) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+    return menu;
+}
+
+/// Lays the widgets out two to a row, in order.
+void addTwoWide(QGridLayout* grid, std::initializer_list<QWidget*> widgets) {
+    int at = 0;
+    for (QWidget* widget : widgets) {
+        grid->addWidget(widget, at / 2, at % 2);
+        ++at;
+    }
+}
+
+/// A row of the rig panel: one widget in the first column, the other
+/// across the two after it.
+void addWideRow(QGridLayout* grid, int row, QWidget* first, QWidget* wide) {
+    grid->addWidget(first, row, 0);
+    grid->addWidget(wide, row, 1, 1, 2);
 }
 
 /// The working folder label: the path shortened in its middle to fit.
@@ -182,13 +228,47 @@ QAction* TMain::makeAction(const char* name, const char* caption, void (TMain::*
     return action;
 }
 
+// The window from top to bottom: the directions beside the current
+// direction, the two times, the command buttons, the progress beside the
+// rig and the tool, the working folder and the status bar.
 void TMain::vBuildControls() {
     setObjectName("Main");
     setWindowTitle(CAPTION);
     resize(1280, 860);
+    vBuildActions();
+    ToolsPopupMenu =
+        popupMenu(this, "ToolsPopupMenu",
+                  {ClearMemoryAction, ResetToolAction, nullptr, ToolLogsAction, ClearFlagsAction});
+    DataManagementPopupMenu =
+        popupMenu(this, "DataManagementPopupMenu",
+                  {SaveDataItem, LoadDataItem, nullptr, ExportDataAction, nullptr, ViewAllStationsItem});
 
-    // Actions of the window's action list. Those bound by a presenter get
-    // their captions and handlers from it.
+    auto* central = makeNamed<QWidget>("MainPanel", this);
+    setCentralWidget(central);
+    auto* root = new QVBoxLayout(central);
+    auto* top = new QHBoxLayout;
+    vBuildDirectionsPanel(central, top);
+    vBuildDirectionPanel(central, top);
+    root->addLayout(top, 1);
+    vBuildTimesRow(central, root);
+    vBuildCommandsRow(central, root);
+    auto* bottom = new QHBoxLayout;
+    vBuildProgressPanel(central, bottom);
+    vBuildRigPanel(central, bottom);
+    vBuildToolPanel(central, bottom);
+    root->addLayout(bottom);
+    WorkingDirectoryEdit = makeNamed<PathLabel>("WorkingDirectoryEdit", central);
+    root->addWidget(WorkingDirectoryEdit);
+    vBuildStatusBar();
+
+    UpdateViewLabelsTimer = makeNamed<QTimer>("UpdateViewLabelsTimer", this);
+    UpdateViewLabelsTimer->setInterval(REFRESH_MS);
+    connect(UpdateViewLabelsTimer, &QTimer::timeout, this, [this] { UpdateViewLabelsTimerTimer(); });
+}
+
+// The window's action list. Those bound by a presenter get their captions
+// and handlers from it.
+void TMain::vBuildActions() {
     WirelineSurveyAction = makeAction("WirelineSurveyAction", "Start Wireline Survey", nullptr);
     WirelineMeasurementAction = makeAction("WirelineMeasurementAction", "Start NS Measurement", nullptr);
     WirelineLastGyroAction = makeAction("WirelineLastGyroAction", "Get Last NorthSeeking", nullptr);
@@ -218,214 +298,189 @@ void TMain::vBuildControls() {
     LoadDataItem = makeAction("LoadDataItem", "Load Data", &TMain::LoadDirDataButtonClick);
     ViewAllStationsItem =
         makeAction("ViewAllStationsItem", "View All Stations", &TMain::ViewAllStationsBtnClick);
+}
 
-    ToolsPopupMenu = new QMenu(this);
-    ToolsPopupMenu->setObjectName("ToolsPopupMenu");
-    ToolsPopupMenu->addAction(ClearMemoryAction);
-    ToolsPopupMenu->addAction(ResetToolAction);
-    ToolsPopupMenu->addSeparator();
-    ToolsPopupMenu->addAction(ToolLogsAction);
-    ToolsPopupMenu->addAction(ClearFlagsAction);
-    DataManagementPopupMenu = new QMenu(this);
-    DataManagementPopupMenu->setObjectName("DataManagementPopupMenu");
-    DataManagementPopupMenu->addAction(SaveDataItem);
-    DataManagementPopupMenu->addAction(LoadDataItem);
-    DataManagementPopupMenu->addSeparator();
-    DataManagementPopupMenu->addAction(ExportDataAction);
-    DataManagementPopupMenu->addSeparator();
-    DataManagementPopupMenu->addAction(ViewAllStationsItem);
-
-    auto* central = new QWidget(this);
-    central->setObjectName("MainPanel");
-    setCentralWidget(central);
-    auto* root = new QVBoxLayout(central);
-
-    // --- Directions and the current direction ---------------------------------
-    auto* top = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    DirectionsListBox = new QListWidget(central);
-    DirectionsListBox->setObjectName("DirectionsListBox");
-    QFont listFont = DirectionsListBox->font();
-    listFont.setBold(true);
-    listFont.setPixelSize(16);
-    DirectionsListBox->setFont(listFont);
+/// The directions list over the tabs of direction actions.
+void TMain::vBuildDirectionsPanel(QWidget* parent, QBoxLayout* row) {
+    auto* column = new QVBoxLayout;
+    DirectionsListBox = makeNamed<QListWidget>("DirectionsListBox", parent);
+    setLargeBold(DirectionsListBox);
     DirectionsListBox->setMinimumWidth(220);
-    left->addWidget(DirectionsListBox, 1);
-    DirectionActionsPageControl = new QTabWidget(central);
-    DirectionActionsPageControl->setObjectName("DirectionActionsPageControl");
-    DirectionBasicActionsTabSheet = new QWidget(DirectionActionsPageControl);
-    DirectionBasicActionsTabSheet->setObjectName("DirectionBasicActionsTabSheet");
-    auto* basic = new QGridLayout(DirectionBasicActionsTabSheet);
-    basic->addWidget(
-        actionButton(DirectionBasicActionsTabSheet, "DirectionsLoadButton", DirectionsLoadAction), 0, 0);
-    basic->addWidget(actionButton(DirectionBasicActionsTabSheet, "DirectionDeleteStationButton",
-                                  DirectionDeleteStationAction),
-                     0, 1);
-    ResultsButton = pushButton(DirectionBasicActionsTabSheet, "ResultsButton", "View &Results");
-    basic->addWidget(ResultsButton, 1, 0);
-    DataManagementButton = pushButton(DirectionBasicActionsTabSheet, "DataManagementButton", "Manage &Data");
-    basic->addWidget(DataManagementButton, 1, 1);
-    DirectionActionsPageControl->addTab(DirectionBasicActionsTabSheet, "Basic Actions");
-    DirectionAdvancedActionsTabSheet = new QWidget(DirectionActionsPageControl);
-    DirectionAdvancedActionsTabSheet->setObjectName("DirectionAdvancedActionsTabSheet");
-    auto* advanced = new QGridLayout(DirectionAdvancedActionsTabSheet);
-    advanced->addWidget(
-        actionButton(DirectionAdvancedActionsTabSheet, "DirectionAddButton", DirectionAddAction), 0, 0);
-    advanced->addWidget(
-        actionButton(DirectionAdvancedActionsTabSheet, "DirectionDeleteButton", DirectionDeleteAction), 0, 1);
-    advanced->addWidget(
-        actionButton(DirectionAdvancedActionsTabSheet, "DirectionsSaveButton", DirectionsSaveAction), 1, 0);
-    advanced->addWidget(
-        actionButton(DirectionAdvancedActionsTabSheet, "DirectionsLoadCsvButton", DirectionsLoadCsvAction), 1,
-        1);
-    DirectionActionsPageControl->addTab(DirectionAdvancedActionsTabSheet, "Advanced Actions");
-    left->addWidget(DirectionActionsPageControl);
-    top->addLayout(left);
+    column->addWidget(DirectionsListBox, 1);
+    DirectionActionsPageControl = makeNamed<QTabWidget>("DirectionActionsPageControl", parent);
+    vBuildDirectionActionTabs();
+    column->addWidget(DirectionActionsPageControl);
+    row->addLayout(column);
+}
 
-    ActiveDirGroupBox = new QGroupBox("Direction", central);
-    ActiveDirGroupBox->setObjectName("ActiveDirGroupBox");
-    auto* direction = new QVBoxLayout(ActiveDirGroupBox);
-    DirNameLabel = new QLabel(ActiveDirGroupBox);
-    DirNameLabel->setObjectName("DirNameLabel");
-    QFont nameFont = DirNameLabel->font();
-    nameFont.setBold(true);
-    nameFont.setPixelSize(16);
-    DirNameLabel->setFont(nameFont);
-    direction->addWidget(DirNameLabel);
-    auto* editors = new QGridLayout;
-    AzimuthEdit = lineEdit(ActiveDirGroupBox, "AzimuthEdit");
-    DipEdit = lineEdit(ActiveDirGroupBox, "DipEdit");
-    TFEdit = lineEdit(ActiveDirGroupBox, "TFEdit");
-    CountEdit = lineEdit(ActiveDirGroupBox, "CountEdit");
-    DipEditLabel = new QLabel("Inclination", ActiveDirGroupBox);
-    DipEditLabel->setObjectName("DipEditLabel");
-    int column = 0;
-    for (auto [label, edit] :
-         {std::pair<QLabel*, QLineEdit*>{new QLabel("Azimuth", ActiveDirGroupBox), AzimuthEdit},
-          {DipEditLabel, DipEdit},
-          {new QLabel("Tool Face", ActiveDirGroupBox), TFEdit},
-          {new QLabel("Shots", ActiveDirGroupBox), CountEdit}}) {
-        label->setAlignment(Qt::AlignCenter);
-        editors->addWidget(label, 0, column);
-        editors->addWidget(edit, 1, column++);
-    }
-    UpdateDirBtn = pushButton(ActiveDirGroupBox, "UpdateDirBtn", "Update Direction");
-    editors->addWidget(UpdateDirBtn, 1, column);
-    direction->addLayout(editors);
-    ActiveDirectionGrid = new plat::qt::QtStringGrid(ActiveDirGroupBox);
-    ActiveDirectionGrid->setObjectName("ActiveDirectionGrid");
-    direction->addWidget(ActiveDirectionGrid, 1);
-    auto* resultsBox = new QGroupBox("Azimuth Results", ActiveDirGroupBox);
-    resultsBox->setObjectName("AzimuthResultsGroupBox");
+/// The basic and the advanced (hidden until asked for) direction actions.
+void TMain::vBuildDirectionActionTabs() {
+    QWidget* basic = DirectionBasicActionsTabSheet =
+        makeNamed<QWidget>("DirectionBasicActionsTabSheet", DirectionActionsPageControl);
+    auto* basicGrid = new QGridLayout(basic);
+    QToolButton* load = actionButton(basic, "DirectionsLoadButton", DirectionsLoadAction);
+    QToolButton* deleteStation =
+        actionButton(basic, "DirectionDeleteStationButton", DirectionDeleteStationAction);
+    ResultsButton = pushButton(basic, "ResultsButton", "View &Results");
+    DataManagementButton = pushButton(basic, "DataManagementButton", "Manage &Data");
+    addTwoWide(basicGrid, {load, deleteStation, ResultsButton, DataManagementButton});
+    connect(ResultsButton, &QPushButton::clicked, this, [this] { ResultsButtonClick(); });
+    connect(DataManagementButton, &QPushButton::clicked, this,
+            [this] { PopupMenuButtonExecute(DataManagementButton); });
+    DirectionActionsPageControl->addTab(basic, "Basic Actions");
+
+    QWidget* advanced = DirectionAdvancedActionsTabSheet =
+        makeNamed<QWidget>("DirectionAdvancedActionsTabSheet", DirectionActionsPageControl);
+    addTwoWide(new QGridLayout(advanced),
+               {actionButton(advanced, "DirectionAddButton", DirectionAddAction),
+                actionButton(advanced, "DirectionDeleteButton", DirectionDeleteAction),
+                actionButton(advanced, "DirectionsSaveButton", DirectionsSaveAction),
+                actionButton(advanced, "DirectionsLoadCsvButton", DirectionsLoadCsvAction)});
+    DirectionActionsPageControl->addTab(advanced, "Advanced Actions");
+}
+
+/// The current direction: its name, its editors, its stations and its
+/// azimuth results. A double-click shows or hides the advanced direction
+/// actions.
+void TMain::vBuildDirectionPanel(QWidget* parent, QBoxLayout* row) {
+    ActiveDirGroupBox = makeNamed<QGroupBox>("ActiveDirGroupBox", "Direction", parent);
+    auto* column = new QVBoxLayout(ActiveDirGroupBox);
+    DirNameLabel = makeNamed<QLabel>("DirNameLabel", ActiveDirGroupBox);
+    setLargeBold(DirNameLabel);
+    column->addWidget(DirNameLabel);
+    vBuildDirectionEditors(column);
+    ActiveDirectionGrid = makeNamed<plat::qt::QtStringGrid>("ActiveDirectionGrid", ActiveDirGroupBox);
+    column->addWidget(ActiveDirectionGrid, 1);
+
+    auto* resultsBox = makeNamed<QGroupBox>("AzimuthResultsGroupBox", "Azimuth Results", ActiveDirGroupBox);
     auto* results = new QVBoxLayout(resultsBox);
-    ResultsStringGrid = new plat::qt::QtStringGrid(resultsBox);
-    ResultsStringGrid->setObjectName("ResultsStringGrid");
+    ResultsStringGrid = makeNamed<plat::qt::QtStringGrid>("ResultsStringGrid", resultsBox);
     ResultsStringGrid->setMinimumHeight(80);
     ResultsStringGrid->setMaximumHeight(110);
     results->addWidget(ResultsStringGrid);
-    direction->addWidget(resultsBox);
-    top->addWidget(ActiveDirGroupBox, 1);
-    root->addLayout(top, 1);
+    column->addWidget(resultsBox);
+    ActiveDirGroupBox->installEventFilter(this);
+    row->addWidget(ActiveDirGroupBox, 1);
+}
 
-    // --- Times -------------------------------------------------------------
-    auto* times = new QHBoxLayout;
-    SurveyTimeLabel = new QLabel("00:00:00", central);
-    SurveyTimeLabel->setObjectName("SurveyTimeLabel");
-    SurveyTimeLabel->setAlignment(Qt::AlignCenter);
-    MeasurementTimePanel = new QLabel("00:00:00", central);
-    MeasurementTimePanel->setObjectName("MeasurementTimePanel");
-    MeasurementTimePanel->setAlignment(Qt::AlignCenter);
+/// Azimuth, inclination, tool face and shots, each under its caption, and
+/// the button that stores them.
+void TMain::vBuildDirectionEditors(QBoxLayout* column) {
+    QWidget* box = ActiveDirGroupBox;
+    auto* editors = new QGridLayout;
+    AzimuthEdit = lineEdit(box, "AzimuthEdit");
+    DipEdit = lineEdit(box, "DipEdit");
+    TFEdit = lineEdit(box, "TFEdit");
+    CountEdit = lineEdit(box, "CountEdit");
+    DipEditLabel = makeNamed<QLabel>("DipEditLabel", "Inclination", box);
+    int at = 0;
+    for (auto [label, edit] : {std::pair<QLabel*, QLineEdit*>{new QLabel("Azimuth", box), AzimuthEdit},
+                               {DipEditLabel, DipEdit},
+                               {new QLabel("Tool Face", box), TFEdit},
+                               {new QLabel("Shots", box), CountEdit}}) {
+        label->setAlignment(Qt::AlignCenter);
+        editors->addWidget(label, 0, at);
+        editors->addWidget(edit, 1, at++);
+    }
+    UpdateDirBtn = pushButton(box, "UpdateDirBtn", "Update Direction");
+    editors->addWidget(UpdateDirBtn, 1, at);
+    connect(UpdateDirBtn, &QPushButton::clicked, this, [this] { UpdateDirBtnClick(); });
+    column->addLayout(editors);
+}
+
+void TMain::vBuildTimesRow(QWidget* parent, QBoxLayout* column) {
+    auto* row = new QHBoxLayout;
+    SurveyTimeLabel = centredLabel(parent, "SurveyTimeLabel", "00:00:00");
+    MeasurementTimePanel = centredLabel(parent, "MeasurementTimePanel", "00:00:00");
     MeasurementTimePanel->setAutoFillBackground(true);
     MeasurementTimePanel->setFrameShape(QFrame::StyledPanel);
     for (QLabel* label : {SurveyTimeLabel, MeasurementTimePanel}) {
-        QFont font = label->font();
-        font.setBold(true);
-        font.setPixelSize(16);
-        label->setFont(font);
+        setLargeBold(label);
         label->setMinimumHeight(30);
     }
-    times->addWidget(new QLabel("Survey Time:", central));
-    times->addWidget(SurveyTimeLabel, 1);
-    times->addWidget(new QLabel("Measurement Time:", central));
-    times->addWidget(MeasurementTimePanel, 1);
-    root->addLayout(times);
+    row->addWidget(new QLabel("Survey Time:", parent));
+    row->addWidget(SurveyTimeLabel, 1);
+    row->addWidget(new QLabel("Measurement Time:", parent));
+    row->addWidget(MeasurementTimePanel, 1);
+    column->addLayout(row);
+}
 
-    // --- Commands -------------------------------------------------------------
-    auto* commands = new QHBoxLayout;
-    StartSurveyBtn = actionButton(central, "StartSurveyBtn", WirelineSurveyAction);
-    MeasurementsButton = pushButton(central, "MeasurementsButton", RUN_CAPTION);
+void TMain::vBuildCommandsRow(QWidget* parent, QBoxLayout* column) {
+    auto* row = new QHBoxLayout;
+    StartSurveyBtn = actionButton(parent, "StartSurveyBtn", WirelineSurveyAction);
+    MeasurementsButton = pushButton(parent, "MeasurementsButton", RUN_CAPTION);
     MeasurementsButton->setProperty(TQtActionControl::TAG_PROPERTY, 0);
-    ConnectToolBtn = pushButton(central, "ConnectToolBtn", "Connect Tool");
-    SettingsBtn = pushButton(central, "SettingsBtn", "Settings");
-    ToolActionsButton = pushButton(central, "ToolActionsButton", "Tool Actions");
-    commands->addWidget(StartSurveyBtn, 1);
+    ConnectToolBtn = pushButton(parent, "ConnectToolBtn", "Connect Tool");
+    SettingsBtn = pushButton(parent, "SettingsBtn", "Settings");
+    ToolActionsButton = pushButton(parent, "ToolActionsButton", "Tool Actions");
+    row->addWidget(StartSurveyBtn, 1);
     for (QPushButton* button : {MeasurementsButton, ConnectToolBtn, SettingsBtn, ToolActionsButton}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        commands->addWidget(button, 1);
+        row->addWidget(button, 1);
     }
-    root->addLayout(commands);
+    connect(MeasurementsButton, &QPushButton::clicked, this, [this] { MeasurementsButtonClick(); });
+    connect(ConnectToolBtn, &QPushButton::clicked, this, [this] { ConnectToolBtnClick(); });
+    connect(SettingsBtn, &QPushButton::clicked, this, [this] { SettingsBtnClick(); });
+    connect(ToolActionsButton, &QPushButton::clicked, this,
+            [this] { PopupMenuButtonExecute(ToolActionsButton); });
+    column->addLayout(row);
+}
 
-    // --- Status, rig and tool --------------------------------------------------
-    auto* bottom = new QHBoxLayout;
-    auto* progress = new QVBoxLayout;
-    ProgressCaptionListBox = new QListWidget(central);
-    ProgressCaptionListBox->setObjectName("ProgressCaptionListBox");
+/// The progress lines over the progress bar.
+void TMain::vBuildProgressPanel(QWidget* parent, QBoxLayout* row) {
+    auto* column = new QVBoxLayout;
+    ProgressCaptionListBox = makeNamed<QListWidget>("ProgressCaptionListBox", parent);
     ProgressCaptionListBox->setMinimumHeight(110);
-    ProgressBar = new QProgressBar(central);
-    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar = makeNamed<QProgressBar>("ProgressBar", parent);
     ProgressBar->setTextVisible(false);
-    progress->addWidget(ProgressCaptionListBox, 1);
-    progress->addWidget(ProgressBar);
-    bottom->addLayout(progress, 3);
+    column->addWidget(ProgressCaptionListBox, 1);
+    column->addWidget(ProgressBar);
+    row->addLayout(column, 3);
+}
 
-    CalRigPanel = new QGroupBox("Cal Rig", central);
-    CalRigPanel->setObjectName("CalRigPanel");
-    auto* rig = new QGridLayout(CalRigPanel);
-    CalRigAzEdit = lineEdit(CalRigPanel, "CalRigAzEdit", true);
-    CalRigDipEdit = lineEdit(CalRigPanel, "CalRigDipEdit", true);
-    CalRigTFEdit = lineEdit(CalRigPanel, "CalRigTFEdit", true);
-    rig->addWidget(new QLabel("Azimuth", CalRigPanel), 0, 0);
-    rig->addWidget(new QLabel("Dip", CalRigPanel), 0, 1);
-    rig->addWidget(new QLabel("Tool Face", CalRigPanel), 0, 2);
-    rig->addWidget(CalRigAzEdit, 1, 0);
-    rig->addWidget(CalRigDipEdit, 1, 1);
-    rig->addWidget(CalRigTFEdit, 1, 2);
-    UpdatePositionButton = actionButton(CalRigPanel, "UpdatePositionButton", CalRigUpdateAction);
-    ManualCalRigButton = pushButton(CalRigPanel, "ManualCalRigButton", "Manual Control");
-    rig->addWidget(UpdatePositionButton, 2, 0);
-    rig->addWidget(ManualCalRigButton, 2, 1, 1, 2);
-    CalRigHostEdit = lineEdit(CalRigPanel, "CalRigHostEdit");
-    CalRigPortEdit = lineEdit(CalRigPanel, "CalRigPortEdit");
-    rig->addWidget(new QLabel("Host", CalRigPanel), 3, 0);
-    rig->addWidget(CalRigHostEdit, 3, 1, 1, 2);
-    rig->addWidget(new QLabel("Port", CalRigPanel), 4, 0);
-    rig->addWidget(CalRigPortEdit, 4, 1, 1, 2);
-    CalRigStatusLabel = new QLabel("Not Connected", CalRigPanel);
-    CalRigStatusLabel->setObjectName("CalRigStatusLabel");
-    CalRigStatusLabel->setAlignment(Qt::AlignCenter);
-    DisconnectBtn = actionButton(CalRigPanel, "DisconnectBtn", CalRigConnectionAction);
-    rig->addWidget(CalRigStatusLabel, 5, 0);
-    rig->addWidget(DisconnectBtn, 5, 1, 1, 2);
-    bottom->addWidget(CalRigPanel, 2);
+/// The rig's position, its manual control, its address and its connection.
+void TMain::vBuildRigPanel(QWidget* parent, QBoxLayout* row) {
+    QWidget* box = CalRigPanel = makeNamed<QGroupBox>("CalRigPanel", "Cal Rig", parent);
+    auto* grid = new QGridLayout(box);
+    CalRigAzEdit = lineEdit(box, "CalRigAzEdit", true);
+    CalRigDipEdit = lineEdit(box, "CalRigDipEdit", true);
+    CalRigTFEdit = lineEdit(box, "CalRigTFEdit", true);
+    grid->addWidget(new QLabel("Azimuth", box), 0, 0);
+    grid->addWidget(new QLabel("Dip", box), 0, 1);
+    grid->addWidget(new QLabel("Tool Face", box), 0, 2);
+    grid->addWidget(CalRigAzEdit, 1, 0);
+    grid->addWidget(CalRigDipEdit, 1, 1);
+    grid->addWidget(CalRigTFEdit, 1, 2);
+    UpdatePositionButton = actionButton(box, "UpdatePositionButton", CalRigUpdateAction);
+    ManualCalRigButton = pushButton(box, "ManualCalRigButton", "Manual Control");
+    addWideRow(grid, 2, UpdatePositionButton, ManualCalRigButton);
+    CalRigHostEdit = lineEdit(box, "CalRigHostEdit");
+    CalRigPortEdit = lineEdit(box, "CalRigPortEdit");
+    addWideRow(grid, 3, new QLabel("Host", box), CalRigHostEdit);
+    addWideRow(grid, 4, new QLabel("Port", box), CalRigPortEdit);
+    CalRigStatusLabel = centredLabel(box, "CalRigStatusLabel", "Not Connected");
+    DisconnectBtn = actionButton(box, "DisconnectBtn", CalRigConnectionAction);
+    addWideRow(grid, 5, CalRigStatusLabel, DisconnectBtn);
+    connect(ManualCalRigButton, &QPushButton::clicked, this, [this] { ManualCalRigButtonClick(); });
+    row->addWidget(CalRigPanel, 2);
+}
 
-    ToolGroupBox = new QGroupBox("Gyro Tool", central);
-    ToolGroupBox->setObjectName("ToolGroupBox");
-    auto* tool = new QVBoxLayout(ToolGroupBox);
-    ToolDetailsList = new QListWidget(ToolGroupBox);
-    ToolDetailsList->setObjectName("ToolDetailsList");
-    StationsCountLabel = new QLabel("No data.", ToolGroupBox);
-    StationsCountLabel->setObjectName("StationsCountLabel");
-    StationsCountLabel->setAlignment(Qt::AlignCenter);
-    tool->addWidget(ToolDetailsList, 1);
-    tool->addWidget(StationsCountLabel);
-    bottom->addWidget(ToolGroupBox, 2);
-    root->addLayout(bottom);
+/// The tool's details over the station counts. A double-click shows or
+/// hides the rig panel.
+void TMain::vBuildToolPanel(QWidget* parent, QBoxLayout* row) {
+    ToolGroupBox = makeNamed<QGroupBox>("ToolGroupBox", "Gyro Tool", parent);
+    auto* column = new QVBoxLayout(ToolGroupBox);
+    ToolDetailsList = makeNamed<QListWidget>("ToolDetailsList", ToolGroupBox);
+    StationsCountLabel = centredLabel(ToolGroupBox, "StationsCountLabel", "No data.");
+    column->addWidget(ToolDetailsList, 1);
+    column->addWidget(StationsCountLabel);
+    ToolGroupBox->installEventFilter(this);
+    row->addWidget(ToolGroupBox, 2);
+}
 
-    WorkingDirectoryEdit = new PathLabel(central);
-    WorkingDirectoryEdit->setObjectName("WorkingDirectoryEdit");
-    root->addWidget(WorkingDirectoryEdit);
-
-    // --- Status bar ---------------------------------------------------------
+/// Five fixed-width panels; a double-click on the bar opens the expert
+/// settings.
+void TMain::vBuildStatusBar() {
     statusBar()->setObjectName("StatusBar");
     const int widths[STATUS_PANELS] = {170, 75, 50, 50, 100};
     for (int i = 0; i < STATUS_PANELS; ++i) {
@@ -437,24 +492,6 @@ void TMain::vBuildControls() {
         statusBar()->addWidget(StatusPanels[i]);
     }
     statusBar()->installEventFilter(this);
-    ActiveDirGroupBox->installEventFilter(this);
-    ToolGroupBox->installEventFilter(this);
-
-    UpdateViewLabelsTimer = new QTimer(this);
-    UpdateViewLabelsTimer->setObjectName("UpdateViewLabelsTimer");
-    UpdateViewLabelsTimer->setInterval(REFRESH_MS);
-    connect(UpdateViewLabelsTimer, &QTimer::timeout, this, [this] { UpdateViewLabelsTimerTimer(); });
-
-    connect(MeasurementsButton, &QPushButton::clicked, this, [this] { MeasurementsButtonClick(); });
-    connect(ConnectToolBtn, &QPushButton::clicked, this, [this] { ConnectToolBtnClick(); });
-    connect(SettingsBtn, &QPushButton::clicked, this, [this] { SettingsBtnClick(); });
-    connect(ToolActionsButton, &QPushButton::clicked, this,
-            [this] { PopupMenuButtonExecute(ToolActionsButton); });
-    connect(DataManagementButton, &QPushButton::clicked, this,
-            [this] { PopupMenuButtonExecute(DataManagementButton); });
-    connect(ResultsButton, &QPushButton::clicked, this, [this] { ResultsButtonClick(); });
-    connect(UpdateDirBtn, &QPushButton::clicked, this, [this] { UpdateDirBtnClick(); });
-    connect(ManualCalRigButton, &QPushButton::clicked, this, [this] { ManualCalRigButtonClick(); });
 }
 
 void TMain::vBindControls() {

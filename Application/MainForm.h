@@ -36,6 +36,7 @@
 
 class ICheckRun;
 class QAction;
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -248,6 +249,19 @@ protected:
 
 private:
     void vBuildControls();
+    // The parts vBuildControls builds, top to bottom; those given a layout
+    // add themselves to it.
+    void vBuildActions();
+    void vBuildDirectionsPanel(QWidget* parent, QBoxLayout* row);
+    void vBuildDirectionActionTabs();
+    void vBuildDirectionPanel(QWidget* parent, QBoxLayout* row);
+    void vBuildDirectionEditors(QBoxLayout* column);
+    void vBuildTimesRow(QWidget* parent, QBoxLayout* column);
+    void vBuildCommandsRow(QWidget* parent, QBoxLayout* column);
+    void vBuildProgressPanel(QWidget* parent, QBoxLayout* row);
+    void vBuildRigPanel(QWidget* parent, QBoxLayout* row);
+    void vBuildToolPanel(QWidget* parent, QBoxLayout* row);
+    void vBuildStatusBar();
     QAction* makeAction(const char* name, const char* caption, void (TMain::*handler)());
     void vBindControls();
     /// Refresh steps for the Run Measurements button and the directions list.

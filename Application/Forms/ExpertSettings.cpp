@@ -27,18 +27,21 @@
 
 namespace {
 
+using plat::qt::makeButton;
+using plat::qt::makeNamed;
 using plat::qt::makeRadioGroup;
 using plat::qt::qs;
 using plat::qt::setItemIndex;
 using plat::qt::textOf;
+
+constexpr const char* OVERRIDE_CAPTION = "Override Survey Param?";
 
 QString num(int64_t value) {
     return qs(plat::intToStr(value));
 }
 
 QLineEdit* makeDigitsEdit(QWidget* parent, const char* name, const char* text, int maxLength = 0) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
+    auto* edit = makeNamed<QLineEdit>(name, text, parent);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
@@ -46,14 +49,21 @@ QLineEdit* makeDigitsEdit(QWidget* parent, const char* name, const char* text, i
 }
 
 QCheckBox* makeCheckBox(QWidget* parent, const char* name, const char* caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
+    return makeNamed<QCheckBox>(name, caption, parent);
 }
 
 QGroupBox* makeGroup(QWidget* parent, QLayout* into, const char* caption) {
     auto* box = new QGroupBox(caption, parent);
     into->addWidget(box);
+    return box;
+}
+
+/// A captioned box holding one check box.
+QCheckBox* makeCheckGroup(QWidget* parent, QLayout* into, const char* caption, const char* name,
+                          const char* text) {
+    auto* layout = new QVBoxLayout(makeGroup(parent, into, caption));
+    QCheckBox* box = makeCheckBox(parent, name, text);
+    layout->addWidget(box);
     return box;
 }
 
@@ -74,126 +84,137 @@ void TExpertSettings::vBuildControls() {
     setWindowTitle("Expert Options");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName("PageControl");
+    PageControl = makeNamed<QTabWidget>("PageControl", this);
     layout->addWidget(PageControl);
+    vBuildSurveyOptionsPage();
+    vBuildProcessingOptionsPage();
+    vBuildTestingOptionsPage();
+    vBuildButtonRow(layout);
+}
 
-    // --- Survey Options ---
-    auto* survey = new QWidget(PageControl);
-    survey->setObjectName("SurveyOptionsTab");
-    auto* surveyLayout = new QGridLayout(survey);
+/// Flip plane and filter on the left; bin counts, flip count and optimal
+/// bin on the right, each with its override switch.
+void TExpertSettings::vBuildSurveyOptionsPage() {
+    auto* page = makeNamed<QWidget>("SurveyOptionsTab", PageControl);
+    auto* grid = new QGridLayout(page);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    surveyLayout->addLayout(left, 0, 0);
-    surveyLayout->addLayout(right, 0, 1);
-    FlipPlaneSelect = makeRadioGroup(survey, left, "FlipPlaneSelect", "Flip Plane Select",
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(right, 0, 1);
+    FlipPlaneSelect = makeRadioGroup(page, left, "FlipPlaneSelect", "Flip Plane Select",
                                      {"Default", "Optimal", "Optimal45", "Testing"});
     setItemIndex(FlipPlaneSelect, 1);
-    FilterSelect = makeRadioGroup(survey, left, "FilterSelect", "Filter Select",
+    FilterSelect = makeRadioGroup(page, left, "FilterSelect", "Filter Select",
                                   {"8 Hz", "4 Hz", "2.7 Hz", "2 Hz", "1 Hz", "0.5 Hz", "0.33 Hz", "1.6 Hz",
                                    "3.3 Hz", "6.6 Hz", "13 Hz"},
                                   2);
     setItemIndex(FilterSelect, 8);
-    FilterOverrideCheckBox = makeCheckBox(survey, "FilterOverrideCheckBox", "Override Survey Param?");
+    FilterOverrideCheckBox = makeCheckBox(page, "FilterOverrideCheckBox", OVERRIDE_CAPTION);
     left->addWidget(FilterOverrideCheckBox);
+    vBuildBinCounts(page, right);
+    vBuildFlipCounts(page, right);
+    right->addStretch(1);
+    PageControl->addTab(page, "Survey Options");
+}
 
-    auto* bins = new QGridLayout(makeGroup(survey, right, "Sample Counts Per Bin"));
-    Bin0Edit = makeDigitsEdit(survey, "Bin0Edit", "4", 3);
-    Bin1Edit = makeDigitsEdit(survey, "Bin1Edit", "4", 3);
-    Bin2Edit = makeDigitsEdit(survey, "Bin2Edit", "186", 3);
+void TExpertSettings::vBuildBinCounts(QWidget* page, QBoxLayout* column) {
+    auto* bins = new QGridLayout(makeGroup(page, column, "Sample Counts Per Bin"));
+    Bin0Edit = makeDigitsEdit(page, "Bin0Edit", "4", 3);
+    Bin1Edit = makeDigitsEdit(page, "Bin1Edit", "4", 3);
+    Bin2Edit = makeDigitsEdit(page, "Bin2Edit", "186", 3);
     int row = 0;
     for (auto [caption, edit] : {std::pair{"Bin 0:", Bin0Edit}, {"Bin 1:", Bin1Edit}, {"Bin 2:", Bin2Edit}}) {
-        bins->addWidget(new QLabel(caption, survey), row, 0);
+        bins->addWidget(new QLabel(caption, page), row, 0);
         bins->addWidget(edit, row++, 1);
     }
-    BinOverrideCheckBox = makeCheckBox(survey, "BinOverrideCheckBox", "Override Survey Param?");
+    BinOverrideCheckBox = makeCheckBox(page, "BinOverrideCheckBox", OVERRIDE_CAPTION);
     bins->addWidget(BinOverrideCheckBox, row, 0, 1, 2);
+}
 
-    auto* flips = new QGridLayout(makeGroup(survey, right, "Flip Count"));
-    FlipCountEdit = makeDigitsEdit(survey, "FlipCountEdit", "4", 4);
-    flips->addWidget(new QLabel("Number of flips:", survey), 0, 0);
+/// The number of flips and the optimal bin.
+void TExpertSettings::vBuildFlipCounts(QWidget* page, QBoxLayout* column) {
+    auto* flips = new QGridLayout(makeGroup(page, column, "Flip Count"));
+    FlipCountEdit = makeDigitsEdit(page, "FlipCountEdit", "4", 4);
+    flips->addWidget(new QLabel("Number of flips:", page), 0, 0);
     flips->addWidget(FlipCountEdit, 0, 1);
-    FlipCountOverrideCheckBox = makeCheckBox(survey, "FlipCountOverrideCheckBox", "Override Survey Param?");
+    FlipCountOverrideCheckBox = makeCheckBox(page, "FlipCountOverrideCheckBox", OVERRIDE_CAPTION);
     flips->addWidget(FlipCountOverrideCheckBox, 1, 0, 1, 2);
 
     auto* optimal = new QHBoxLayout;
-    OptimalBinEdit = makeDigitsEdit(survey, "OptimalBinEdit", "4", 4);
-    OptimalBinOverrideCheckBox = makeCheckBox(survey, "OptimalBinOverrideCheckBox", "Override?");
-    optimal->addWidget(new QLabel("Optimal Bin:", survey));
+    OptimalBinEdit = makeDigitsEdit(page, "OptimalBinEdit", "4", 4);
+    OptimalBinOverrideCheckBox = makeCheckBox(page, "OptimalBinOverrideCheckBox", "Override?");
+    optimal->addWidget(new QLabel("Optimal Bin:", page));
     optimal->addWidget(OptimalBinEdit);
     optimal->addWidget(OptimalBinOverrideCheckBox);
-    right->addLayout(optimal);
-    right->addStretch(1);
-    PageControl->addTab(survey, "Survey Options");
+    column->addLayout(optimal);
+}
 
-    // --- Processing Options ---
-    auto* processing = new QWidget(PageControl);
-    processing->setObjectName("ProcessingOptionsTab");
-    auto* processingLayout = new QVBoxLayout(processing);
-    auto* acceptance = new QVBoxLayout(makeGroup(processing, processingLayout, "Data Acceptance Limit"));
-    DataAcceptanceEdit = makeDigitsEdit(processing, "DataAcceptanceEdit", "999");
+/// Data acceptance, preferred azimuth, non-forced stations, expected
+/// gravity total and continuous processing.
+void TExpertSettings::vBuildProcessingOptionsPage() {
+    auto* page = makeNamed<QWidget>("ProcessingOptionsTab", PageControl);
+    auto* layout = new QVBoxLayout(page);
+    auto* acceptance = new QVBoxLayout(makeGroup(page, layout, "Data Acceptance Limit"));
+    DataAcceptanceEdit = makeDigitsEdit(page, "DataAcceptanceEdit", "999");
     acceptance->addWidget(DataAcceptanceEdit);
-    auto* preferred = new QVBoxLayout(makeGroup(processing, processingLayout, "Preferred Azimuth Options"));
+    auto* preferred = new QVBoxLayout(makeGroup(page, layout, "Preferred Azimuth Options"));
     AlwaysUsePreferredCheckBox =
-        makeCheckBox(processing, "AlwaysUsePreferredCheckBox", "Always use preferred azimuth?");
+        makeCheckBox(page, "AlwaysUsePreferredCheckBox", "Always use preferred azimuth?");
     preferred->addWidget(AlwaysUsePreferredCheckBox);
     PreferredAzimuthSelect =
-        makeRadioGroup(processing, preferred, "PreferredAzimuthSelect", "Preferred Azimuth Value",
+        makeRadioGroup(page, preferred, "PreferredAzimuthSelect", "Preferred Azimuth Value",
                        {"Last Station", "Starting Azimuth"}, 2);
-    auto* nonForced = new QVBoxLayout(makeGroup(processing, processingLayout, "Display Non-Forced Stations"));
-    NonForcedStationsCheckBox = makeCheckBox(processing, "NonForcedStationsCheckBox", "Enabled");
-    nonForced->addWidget(NonForcedStationsCheckBox);
-    auto* gt = new QVBoxLayout(makeGroup(processing, processingLayout, "Expected Gt Value"));
-    ExpectedGtEdit = new QLineEdit("1.000", processing);
-    ExpectedGtEdit->setObjectName("ExpectedGtEdit");
+    NonForcedStationsCheckBox =
+        makeCheckGroup(page, layout, "Display Non-Forced Stations", "NonForcedStationsCheckBox", "Enabled");
+    auto* gt = new QVBoxLayout(makeGroup(page, layout, "Expected Gt Value"));
+    ExpectedGtEdit = makeNamed<QLineEdit>("ExpectedGtEdit", "1.000", page);
     gt->addWidget(ExpectedGtEdit);
-    auto* continuous = new QVBoxLayout(makeGroup(processing, processingLayout, "Continuous Processing"));
-    ApplyReferencesCheckBox = makeCheckBox(processing, "ApplyReferencesCheckBox", "Apply References");
-    BackCorrectionCheckBox = makeCheckBox(processing, "BackCorrectionCheckBox", "Back Correction Enabled");
-    ShowAllStationsCheckBox = makeCheckBox(processing, "ShowAllStationsCheckBox", "Show All Stations");
+    auto* continuous = new QVBoxLayout(makeGroup(page, layout, "Continuous Processing"));
+    ApplyReferencesCheckBox = makeCheckBox(page, "ApplyReferencesCheckBox", "Apply References");
+    BackCorrectionCheckBox = makeCheckBox(page, "BackCorrectionCheckBox", "Back Correction Enabled");
+    ShowAllStationsCheckBox = makeCheckBox(page, "ShowAllStationsCheckBox", "Show All Stations");
     for (QCheckBox* box : {ApplyReferencesCheckBox, BackCorrectionCheckBox, ShowAllStationsCheckBox})
         continuous->addWidget(box);
-    processingLayout->addStretch(1);
-    PageControl->addTab(processing, "Processing Options");
+    layout->addStretch(1);
+    PageControl->addTab(page, "Processing Options");
+}
 
-    // --- Testing Options ---
-    auto* testing = new QWidget(PageControl);
-    testing->setObjectName("TestingOptionsTab");
-    auto* testingLayout = new QVBoxLayout(testing);
-    auto* gyroDebug = new QVBoxLayout(makeGroup(testing, testingLayout, "Gyro Debug Data Packets"));
-    GyroDebugCheckBox = makeCheckBox(testing, "GyroDebugCheckBox", "Enabled");
-    gyroDebug->addWidget(GyroDebugCheckBox);
-    auto* motion = new QVBoxLayout(makeGroup(testing, testingLayout, "Motion Detection Packets"));
-    MotionDetectionCheckBox = makeCheckBox(testing, "MotionDetectionCheckBox", "Enabled");
-    motion->addWidget(MotionDetectionCheckBox);
-    auto* retry = new QGridLayout(makeGroup(testing, testingLayout, "Retry Count"));
-    RetryCountEdit = makeDigitsEdit(testing, "RetryCountEdit", "3");
-    RetryEnabledCheckBox = makeCheckBox(testing, "RetryEnabledCheckBox", "Enabled");
-    retry->addWidget(new QLabel("Number of times to retry commands:", testing), 0, 0);
+/// Debug packets, command retries, the software log's level and the
+/// sampling rate.
+void TExpertSettings::vBuildTestingOptionsPage() {
+    auto* page = makeNamed<QWidget>("TestingOptionsTab", PageControl);
+    auto* layout = new QVBoxLayout(page);
+    GyroDebugCheckBox =
+        makeCheckGroup(page, layout, "Gyro Debug Data Packets", "GyroDebugCheckBox", "Enabled");
+    MotionDetectionCheckBox =
+        makeCheckGroup(page, layout, "Motion Detection Packets", "MotionDetectionCheckBox", "Enabled");
+    auto* retry = new QGridLayout(makeGroup(page, layout, "Retry Count"));
+    RetryCountEdit = makeDigitsEdit(page, "RetryCountEdit", "3");
+    RetryEnabledCheckBox = makeCheckBox(page, "RetryEnabledCheckBox", "Enabled");
+    retry->addWidget(new QLabel("Number of times to retry commands:", page), 0, 0);
     retry->addWidget(RetryCountEdit, 0, 1);
     retry->addWidget(RetryEnabledCheckBox, 1, 0, 1, 2);
-    LoggingLevelSelect = makeRadioGroup(testing, testingLayout, "LoggingLevelSelect", "Logging Level Select",
+    LoggingLevelSelect = makeRadioGroup(page, layout, "LoggingLevelSelect", "Logging Level Select",
                                         {"Warning", "Information", "Verbose", "Debug", "All"});
-    auto* sampling = new QHBoxLayout(makeGroup(testing, testingLayout, "Data Sampling Rate"));
-    SamplingRateEdit = makeDigitsEdit(testing, "SamplingRateEdit", "10");
+    auto* sampling = new QHBoxLayout(makeGroup(page, layout, "Data Sampling Rate"));
+    SamplingRateEdit = makeDigitsEdit(page, "SamplingRateEdit", "10");
     sampling->addWidget(SamplingRateEdit);
-    sampling->addWidget(new QLabel("10 - 62 Hz", testing));
-    testingLayout->addStretch(1);
-    PageControl->addTab(testing, "Testing Options");
+    sampling->addWidget(new QLabel("10 - 62 Hz", page));
+    layout->addStretch(1);
+    PageControl->addTab(page, "Testing Options");
+}
 
-    auto* buttons = new QHBoxLayout;
-    SendParamsToToolBtn = new QPushButton("Send Parameters To Tool", this);
-    SendParamsToToolBtn->setObjectName("SendParamsToToolBtn");
-    SaveParamsBtn = new QPushButton("Save Parameters", this);
-    SaveParamsBtn->setObjectName("SaveParamsBtn");
-    CancelBtn = new QPushButton("Cancel", this);
-    CancelBtn->setObjectName("CancelBtn");
-    buttons->addStretch(1);
+void TExpertSettings::vBuildButtonRow(QBoxLayout* layout) {
+    auto* row = new QHBoxLayout;
+    SendParamsToToolBtn = makeButton(this, "SendParamsToToolBtn", "Send Parameters To Tool");
+    SaveParamsBtn = makeButton(this, "SaveParamsBtn", "Save Parameters");
+    CancelBtn = makeButton(this, "CancelBtn", "Cancel");
+    row->addStretch(1);
     for (QPushButton* button : {SendParamsToToolBtn, SaveParamsBtn, CancelBtn}) {
         button->setAutoDefault(false);
-        buttons->addWidget(button);
+        row->addWidget(button);
     }
-    layout->addLayout(buttons);
+    layout->addLayout(row);
     connect(SendParamsToToolBtn, &QPushButton::clicked, this, [this] { SendParamsToToolBtnClick(); });
     connect(SaveParamsBtn, &QPushButton::clicked, this, [this] { SaveParamsBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });

@@ -15,12 +15,14 @@
 #include <QDialog>
 #include <cstdint>
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QShowEvent;
 class QTabWidget;
+class QWidget;
 class TDisplaySettingsEx;
 class TLogFile;
 class TMeasurementSettings;
@@ -95,6 +97,14 @@ protected:
 
 private:
     void vBuildControls();
+    // The pages and rows vBuildControls builds, in order; those given a
+    // layout add themselves to it.
+    void vBuildSurveyOptionsPage();
+    void vBuildBinCounts(QWidget* page, QBoxLayout* column);
+    void vBuildFlipCounts(QWidget* page, QBoxLayout* column);
+    void vBuildProcessingOptionsPage();
+    void vBuildTestingOptionsPage();
+    void vBuildButtonRow(QBoxLayout* layout);
     /// Writes the controls into the settings (the two OK buttons).
     void vStore();
 

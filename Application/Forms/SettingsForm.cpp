@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <tuple>
 
 #include "Application/SetMeasurementTesting.h"
 #include "DeviceLibrary/DeviceSettings/DisplaySettingsEx.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using plat::qt::colourOf;
+using plat::qt::makeNamed;
 using plat::qt::makeRadioGroup;
 using plat::qt::qs;
 using plat::qt::setItemIndex;
@@ -47,8 +49,7 @@ constexpr const char* INVALID_0_ANGLE = "Invalid 0 Angle";
 constexpr const char* INVALID_180_ANGLE = "Invalid 180 Angle";
 
 QLabel* makeErrorLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    auto* label = makeNamed<QLabel>(name, parent);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::red);
     label->setPalette(palette);
@@ -57,18 +58,32 @@ QLabel* makeErrorLabel(QWidget* parent, const char* name) {
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    auto* edit = makeNamed<QLineEdit>(name, parent);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
+    auto* button = makeNamed<QPushButton>(name, caption, parent);
     button->setAutoDefault(false);
     return button;
+}
+
+/// A named column of a caption over an edit over the edit's error label:
+/// the column, the caption, the edit and the error label.
+std::tuple<QWidget*, QLabel*, QLineEdit*, QLabel*> makeFieldColumn(QWidget* parent, const char* name,
+                                                                   const char* caption, const char* editName,
+                                                                   const char* errorName) {
+    auto* column = makeNamed<QWidget>(name, parent);
+    auto* layout = new QVBoxLayout(column);
+    auto* label = new QLabel(caption, column);
+    QLineEdit* edit = makeEdit(column, editName, TSettings::MAX_TEXT_LENGTH);
+    QLabel* error = makeErrorLabel(column, errorName);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(error);
+    return {column, label, edit, error};
 }
 
 } // namespace
@@ -83,132 +98,155 @@ TSettings::TSettings(QWidget* owner, TSettingsManager& settings)
 
 TSettings::~TSettings() = default;
 
+// The three pages over the strip that shows the hidden page, and the row
+// of buttons.
 void TSettings::vBuildControls() {
     setObjectName("Settings");
     setWindowTitle(CAPTION);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName("PageControl");
+    PageControl = makeNamed<QTabWidget>("PageControl", this);
     layout->addWidget(PageControl);
+    vBuildSurveyPage();
+    vBuildDisplayPage();
+    vBuildTestingPage();
 
-    // --- Survey ---
-    SurveyTab = new QWidget(PageControl);
-    SurveyTab->setObjectName("SurveyTab");
-    auto* survey = new QVBoxLayout(SurveyTab);
+    TestingTabToggle = makeNamed<QLabel>("TestingTabToggle", this);
+    TestingTabToggle->setMinimumHeight(8);
+    TestingTabToggle->installEventFilter(this);
+    layout->addWidget(TestingTabToggle);
+    vBuildButtonRow(layout);
+}
 
-    auto* timeBox = new QGroupBox("NS Measurement Time", SurveyTab);
-    auto* timeLayout = new QGridLayout(timeBox);
-    DecreaseTimeBtn = makeButton(timeBox, "DecreaseTimeBtn", "-");
-    IncreaseTimeBtn = makeButton(timeBox, "IncreaseTimeBtn", "+");
-    MeasurementTimeEdit = new QLabel("15 Seconds", timeBox);
-    MeasurementTimeEdit->setObjectName("MeasurementTimeEdit");
-    MeasurementTimeEdit->setAlignment(Qt::AlignCenter);
-    MeasurementTimeEdit->setAutoFillBackground(true);
-    MeasurementTimeEdit->setFrameShape(QFrame::StyledPanel);
-    MeasurementTimeEdit->setMinimumWidth(140);
-    QFont timeFont = MeasurementTimeEdit->font();
-    timeFont.setBold(true);
-    MeasurementTimeEdit->setFont(timeFont);
-    timeLayout->addWidget(DecreaseTimeBtn, 0, 0);
-    timeLayout->addWidget(MeasurementTimeEdit, 0, 1);
-    timeLayout->addWidget(IncreaseTimeBtn, 0, 2);
-    MeasurementTimeErrorLabel = makeErrorLabel(timeBox, "MeasurementTimeErrorLabel");
-    timeLayout->addWidget(MeasurementTimeErrorLabel, 1, 0, 1, 3);
-    survey->addWidget(timeBox);
-
-    auto* contBox = new QGroupBox("Continuous Update Timer", SurveyTab);
-    auto* contLayout = new QGridLayout(contBox);
-    ContinuousUpdateUpDown = new QSpinBox(contBox);
-    ContinuousUpdateUpDown->setObjectName("ContinuousUpdateUpDown");
-    ContinuousUpdateUpDown->setRange(1, 60);
-    ContinuousUpdateUpDown->setValue(1);
-    contLayout->addWidget(ContinuousUpdateUpDown, 0, 0);
-    contLayout->addWidget(new QLabel("(1-60 seconds)", contBox), 0, 1);
-    contLayout->addWidget(new QLabel("How ofter continuous updates are recorded in a survey", contBox), 1, 0,
-                          1, 2);
-    survey->addWidget(contBox);
-
-    auto* nameBox = new QGridLayout;
-    nameBox->addWidget(new QLabel("Survey Name:", SurveyTab), 0, 0);
-    SurveyNameEdit = makeEdit(SurveyTab, "SurveyNameEdit", MAX_TEXT_LENGTH);
-    DefaultSurveyNameButton = makeButton(SurveyTab, "DefaultSurveyNameButton", "Set Default");
-    nameBox->addWidget(SurveyNameEdit, 1, 0);
-    nameBox->addWidget(DefaultSurveyNameButton, 1, 1);
-    SurveyNameErrorLabel = makeErrorLabel(SurveyTab, "SurveyNameErrorLabel");
-    nameBox->addWidget(SurveyNameErrorLabel, 2, 0, 1, 2);
-    nameBox->addWidget(new QLabel("Survey Data Directory:", SurveyTab), 3, 0);
-    SurveyDirectoryEdit = makeEdit(SurveyTab, "SurveyDirectoryEdit");
-    SelectSurveyDirectoryBtn = makeButton(SurveyTab, "SelectSurveyDirectoryBtn", "Browse");
-    nameBox->addWidget(SurveyDirectoryEdit, 4, 0);
-    nameBox->addWidget(SelectSurveyDirectoryBtn, 4, 1);
-    SurveyDirectoryErrorLabel = makeErrorLabel(SurveyTab, "SurveyDirectoryErrorLabel");
-    nameBox->addWidget(SurveyDirectoryErrorLabel, 5, 0, 1, 2);
-    survey->addLayout(nameBox);
-
-    OrientationSelect = makeRadioGroup(SurveyTab, survey, "OrientationSelect", "Orientation Select",
+void TSettings::vBuildSurveyPage() {
+    SurveyTab = makeNamed<QWidget>("SurveyTab", PageControl);
+    auto* page = new QVBoxLayout(SurveyTab);
+    vBuildMeasurementTimeBox(page);
+    vBuildContinuousUpdateBox(page);
+    vBuildSurveyFileFields(page);
+    OrientationSelect = makeRadioGroup(SurveyTab, page, "OrientationSelect", "Orientation Select",
                                        {"Vertical", "Horizontal"});
     auto* orientationBox = qobject_cast<QGroupBox*>(OrientationSelect->parent());
     orientationBox->layout()->addWidget(
         new QLabel("Select horizontal for inclinations that are less than 15 degrees away from horizontal. ",
                    orientationBox));
-
-    auto* angles = new QHBoxLayout;
-    angles->setSpacing(0);
-    LatitudeColumn = new QWidget(SurveyTab);
-    LatitudeColumn->setObjectName("LatitudeColumn");
-    auto* latitude = new QVBoxLayout(LatitudeColumn);
-    LatitudeLabel = new QLabel("Survey Latitude:", LatitudeColumn);
-    LatitudeEdit = makeEdit(LatitudeColumn, "LatitudeEdit", MAX_TEXT_LENGTH);
-    LatitudeErrorLabel = makeErrorLabel(LatitudeColumn, "LatitudeErrorLabel");
-    latitude->addWidget(LatitudeLabel);
-    latitude->addWidget(LatitudeEdit);
-    latitude->addWidget(LatitudeErrorLabel);
-    StartingAzimuthColumn = new QWidget(SurveyTab);
-    StartingAzimuthColumn->setObjectName("StartingAzimuthColumn");
-    auto* azimuth = new QVBoxLayout(StartingAzimuthColumn);
-    StartingAzimuthEdit = makeEdit(StartingAzimuthColumn, "StartingAzimuthEdit", MAX_TEXT_LENGTH);
-    StartingAzimuthErrorLabel = makeErrorLabel(StartingAzimuthColumn, "StartingAzimuthErrorLabel");
-    azimuth->addWidget(new QLabel("Starting Azimuth:", StartingAzimuthColumn));
-    azimuth->addWidget(StartingAzimuthEdit);
-    azimuth->addWidget(StartingAzimuthErrorLabel);
-    angles->addWidget(LatitudeColumn, 1);
-    angles->addWidget(StartingAzimuthColumn, 1);
-    survey->addLayout(angles);
-    survey->addStretch(1);
+    connect(OrientationSelect, &QButtonGroup::idClicked, this, [this](int) { OrientationSelectClick(); });
+    vBuildSurveyAngles(page);
+    page->addStretch(1);
     PageControl->addTab(SurveyTab, "Survey");
+}
 
-    // --- Display ---
-    DisplayTab = new QWidget(PageControl);
-    DisplayTab->setObjectName("DisplayTab");
-    auto* display = new QVBoxLayout(DisplayTab);
+/// The preset's panel between the buttons that step it.
+void TSettings::vBuildMeasurementTimeBox(QBoxLayout* page) {
+    auto* box = new QGroupBox("NS Measurement Time", SurveyTab);
+    auto* grid = new QGridLayout(box);
+    DecreaseTimeBtn = makeButton(box, "DecreaseTimeBtn", "-");
+    IncreaseTimeBtn = makeButton(box, "IncreaseTimeBtn", "+");
+    MeasurementTimeEdit = makeNamed<QLabel>("MeasurementTimeEdit", "15 Seconds", box);
+    MeasurementTimeEdit->setAlignment(Qt::AlignCenter);
+    MeasurementTimeEdit->setAutoFillBackground(true);
+    MeasurementTimeEdit->setFrameShape(QFrame::StyledPanel);
+    MeasurementTimeEdit->setMinimumWidth(140);
+    QFont font = MeasurementTimeEdit->font();
+    font.setBold(true);
+    MeasurementTimeEdit->setFont(font);
+    grid->addWidget(DecreaseTimeBtn, 0, 0);
+    grid->addWidget(MeasurementTimeEdit, 0, 1);
+    grid->addWidget(IncreaseTimeBtn, 0, 2);
+    MeasurementTimeErrorLabel = makeErrorLabel(box, "MeasurementTimeErrorLabel");
+    grid->addWidget(MeasurementTimeErrorLabel, 1, 0, 1, 3);
+    connect(DecreaseTimeBtn, &QPushButton::clicked, this, [this] { DecreaseTimeBtnClick(); });
+    connect(IncreaseTimeBtn, &QPushButton::clicked, this, [this] { IncreaseTimeBtnClick(); });
+    page->addWidget(box);
+}
+
+void TSettings::vBuildContinuousUpdateBox(QBoxLayout* page) {
+    auto* box = new QGroupBox("Continuous Update Timer", SurveyTab);
+    auto* grid = new QGridLayout(box);
+    ContinuousUpdateUpDown = makeNamed<QSpinBox>("ContinuousUpdateUpDown", box);
+    ContinuousUpdateUpDown->setRange(1, 60);
+    ContinuousUpdateUpDown->setValue(1);
+    grid->addWidget(ContinuousUpdateUpDown, 0, 0);
+    grid->addWidget(new QLabel("(1-60 seconds)", box), 0, 1);
+    grid->addWidget(new QLabel("How ofter continuous updates are recorded in a survey", box), 1, 0, 1, 2);
+    page->addWidget(box);
+}
+
+/// The survey's name and its data folder, each with its button and its
+/// error.
+void TSettings::vBuildSurveyFileFields(QBoxLayout* page) {
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Survey Name:", SurveyTab), 0, 0);
+    SurveyNameEdit = makeEdit(SurveyTab, "SurveyNameEdit", MAX_TEXT_LENGTH);
+    DefaultSurveyNameButton = makeButton(SurveyTab, "DefaultSurveyNameButton", "Set Default");
+    grid->addWidget(SurveyNameEdit, 1, 0);
+    grid->addWidget(DefaultSurveyNameButton, 1, 1);
+    SurveyNameErrorLabel = makeErrorLabel(SurveyTab, "SurveyNameErrorLabel");
+    grid->addWidget(SurveyNameErrorLabel, 2, 0, 1, 2);
+    grid->addWidget(new QLabel("Survey Data Directory:", SurveyTab), 3, 0);
+    SurveyDirectoryEdit = makeEdit(SurveyTab, "SurveyDirectoryEdit");
+    SelectSurveyDirectoryBtn = makeButton(SurveyTab, "SelectSurveyDirectoryBtn", "Browse");
+    grid->addWidget(SurveyDirectoryEdit, 4, 0);
+    grid->addWidget(SelectSurveyDirectoryBtn, 4, 1);
+    SurveyDirectoryErrorLabel = makeErrorLabel(SurveyTab, "SurveyDirectoryErrorLabel");
+    grid->addWidget(SurveyDirectoryErrorLabel, 5, 0, 1, 2);
+    connect(DefaultSurveyNameButton, &QPushButton::clicked, this, [this] { DefaultSurveyNameButtonClick(); });
+    connect(SelectSurveyDirectoryBtn, &QPushButton::clicked, this,
+            [this] { SelectSurveyDirectoryBtnClick(); });
+    connect(SurveyDirectoryEdit, &QLineEdit::textChanged, SurveyDirectoryEdit,
+            [this](const QString& text) { SurveyDirectoryEdit->setToolTip(text); });
+    page->addLayout(grid);
+}
+
+/// Latitude beside starting azimuth; vLayoutSurveyInputs sizes the two
+/// columns for the orientation.
+void TSettings::vBuildSurveyAngles(QBoxLayout* page) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    std::tie(LatitudeColumn, LatitudeLabel, LatitudeEdit, LatitudeErrorLabel) = makeFieldColumn(
+        SurveyTab, "LatitudeColumn", "Survey Latitude:", "LatitudeEdit", "LatitudeErrorLabel");
+    std::tie(StartingAzimuthColumn, std::ignore, StartingAzimuthEdit, StartingAzimuthErrorLabel) =
+        makeFieldColumn(SurveyTab, "StartingAzimuthColumn", "Starting Azimuth:", "StartingAzimuthEdit",
+                        "StartingAzimuthErrorLabel");
+    row->addWidget(LatitudeColumn, 1);
+    row->addWidget(StartingAzimuthColumn, 1);
+    page->addLayout(row);
+}
+
+/// Zero convention (with the positive-down switch of the mining
+/// convention), units and precision.
+void TSettings::vBuildDisplayPage() {
+    DisplayTab = makeNamed<QWidget>("DisplayTab", PageControl);
+    auto* page = new QVBoxLayout(DisplayTab);
     ZeroConventionSelect =
-        makeRadioGroup(DisplayTab, display, "ZeroConventionSelect", "Zero Convention",
+        makeRadioGroup(DisplayTab, page, "ZeroConventionSelect", "Zero Convention",
                        {"Oil and Gas - Inclination - 0 Vertical", "Mining - Dip - 0 Horizontal"});
-    PositiveDownCheckBox = new QCheckBox("Positive Down?", DisplayTab);
-    PositiveDownCheckBox->setObjectName("PositiveDownCheckBox");
+    PositiveDownCheckBox = makeNamed<QCheckBox>("PositiveDownCheckBox", "Positive Down?", DisplayTab);
     PositiveDownCheckBox->setVisible(false);
     qobject_cast<QGroupBox*>(ZeroConventionSelect->parent())->layout()->addWidget(PositiveDownCheckBox);
-    UnitConventionSelect = makeRadioGroup(DisplayTab, display, "UnitConventionSelect", "Unit Convention",
-                                          {"Metric", "Imperial"});
+    connect(ZeroConventionSelect, &QButtonGroup::idClicked, this,
+            [this](int) { ZeroConventionSelectClick(); });
+    UnitConventionSelect =
+        makeRadioGroup(DisplayTab, page, "UnitConventionSelect", "Unit Convention", {"Metric", "Imperial"});
     auto* precisionBox = new QGroupBox("Displayed Precision", DisplayTab);
     auto* precision = new QHBoxLayout(precisionBox);
-    DisplayedPrecisionEdit = new QSpinBox(precisionBox);
-    DisplayedPrecisionEdit->setObjectName("DisplayedPrecisionEdit");
+    DisplayedPrecisionEdit = makeNamed<QSpinBox>("DisplayedPrecisionEdit", precisionBox);
     DisplayedPrecisionEdit->setRange(0, 5);
     DisplayedPrecisionEdit->setValue(2);
     precision->addWidget(DisplayedPrecisionEdit);
     precision->addWidget(new QLabel("(0 - 5 decimals)", precisionBox));
     precision->addStretch(1);
-    display->addWidget(precisionBox);
-    display->addStretch(1);
+    page->addWidget(precisionBox);
+    page->addStretch(1);
     PageControl->addTab(DisplayTab, "Display");
+}
 
-    // --- Measurement Testing (tab hidden until asked for) ---
-    MeasurementTestingTab = new QWidget(PageControl);
-    MeasurementTestingTab->setObjectName("MeasurementTestingTab");
-    auto* testing = new QVBoxLayout(MeasurementTestingTab);
-    MeasurementTypeSelect = makeRadioGroup(MeasurementTestingTab, testing, "MeasurementTypeSelect",
+/// Measurement type and flip planes; the tab stays hidden until the strip
+/// under the pages is double-clicked.
+void TSettings::vBuildTestingPage() {
+    MeasurementTestingTab = makeNamed<QWidget>("MeasurementTestingTab", PageControl);
+    auto* page = new QVBoxLayout(MeasurementTestingTab);
+    MeasurementTypeSelect = makeRadioGroup(MeasurementTestingTab, page, "MeasurementTypeSelect",
                                            "Measurement Type", {"Normal", "Optimal", "Optimal 45", "Test"});
     auto* planesBox = new QGroupBox("Flip Planes", MeasurementTestingTab);
     auto* planes = new QGridLayout(planesBox);
@@ -218,44 +256,29 @@ void TSettings::vBuildControls() {
     planes->addWidget(FlipPlane0Edit, 0, 1);
     planes->addWidget(new QLabel("Flip Plane 180 (0000-1800)", planesBox), 1, 0);
     planes->addWidget(FlipPlane180Edit, 1, 1);
-    testing->addWidget(planesBox);
+    page->addWidget(planesBox);
     UpdateSettingsOnToolBtn =
         makeButton(MeasurementTestingTab, "UpdateSettingsOnToolBtn", "Update Settings On Tool");
-    testing->addWidget(UpdateSettingsOnToolBtn);
-    testing->addStretch(1);
+    connect(UpdateSettingsOnToolBtn, &QPushButton::clicked, this, [this] { UpdateSettingsOnToolBtnClick(); });
+    page->addWidget(UpdateSettingsOnToolBtn);
+    page->addStretch(1);
     PageControl->addTab(MeasurementTestingTab, "Measurement Testing");
     PageControl->setTabVisible(PageControl->indexOf(MeasurementTestingTab), false);
+}
 
-    TestingTabToggle = new QLabel(this);
-    TestingTabToggle->setObjectName("TestingTabToggle");
-    TestingTabToggle->setMinimumHeight(8);
-    TestingTabToggle->installEventFilter(this);
-    layout->addWidget(TestingTabToggle);
-
-    auto* buttons = new QHBoxLayout;
+void TSettings::vBuildButtonRow(QBoxLayout* layout) {
+    auto* row = new QHBoxLayout;
     SaveSettingsBtn = makeButton(this, "SaveSettingsBtn", "Save Settings");
     ResetAllBtn = makeButton(this, "ResetAllBtn", "Reset All To Defaults");
     CancelBtn = makeButton(this, "CancelBtn", "Cancel");
-    buttons->addWidget(SaveSettingsBtn);
-    buttons->addWidget(ResetAllBtn);
-    buttons->addStretch(1);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
-
+    row->addWidget(SaveSettingsBtn);
+    row->addWidget(ResetAllBtn);
+    row->addStretch(1);
+    row->addWidget(CancelBtn);
     connect(SaveSettingsBtn, &QPushButton::clicked, this, [this] { SaveSettingsBtnClick(); });
-    connect(UpdateSettingsOnToolBtn, &QPushButton::clicked, this, [this] { UpdateSettingsOnToolBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(ResetAllBtn, &QPushButton::clicked, this, [this] { ResetAllBtnClick(); });
-    connect(DecreaseTimeBtn, &QPushButton::clicked, this, [this] { DecreaseTimeBtnClick(); });
-    connect(IncreaseTimeBtn, &QPushButton::clicked, this, [this] { IncreaseTimeBtnClick(); });
-    connect(DefaultSurveyNameButton, &QPushButton::clicked, this, [this] { DefaultSurveyNameButtonClick(); });
-    connect(SelectSurveyDirectoryBtn, &QPushButton::clicked, this,
-            [this] { SelectSurveyDirectoryBtnClick(); });
-    connect(ZeroConventionSelect, &QButtonGroup::idClicked, this,
-            [this](int) { ZeroConventionSelectClick(); });
-    connect(OrientationSelect, &QButtonGroup::idClicked, this, [this](int) { OrientationSelectClick(); });
-    connect(SurveyDirectoryEdit, &QLineEdit::textChanged, SurveyDirectoryEdit,
-            [this](const QString& text) { SurveyDirectoryEdit->setToolTip(text); });
+    layout->addLayout(row);
 }
 
 bool TSettings::eventFilter(QObject* watched, QEvent* event) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -132,6 +133,16 @@ protected:
 
 private:
     void vBuildControls();
+    // The pages and rows vBuildControls builds, in order; those given a
+    // layout add themselves to it.
+    void vBuildSurveyPage();
+    void vBuildMeasurementTimeBox(QBoxLayout* page);
+    void vBuildContinuousUpdateBox(QBoxLayout* page);
+    void vBuildSurveyFileFields(QBoxLayout* page);
+    void vBuildSurveyAngles(QBoxLayout* page);
+    void vBuildDisplayPage();
+    void vBuildTestingPage();
+    void vBuildButtonRow(QBoxLayout* layout);
     /// Column widths and margins of latitude and starting azimuth for the
     /// chosen orientation; refreshes the starting-azimuth error.
     void vLayoutSurveyInputs();

@@ -1,10 +1,11 @@
 #pragma once
 // Small pieces the program's windows are built from: text between the
 // program's strings and an edit box, radio groups addressed by item index
-// (as the windows' settings are), and named buttons.
+// (as the windows' settings are), and named widgets.
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -30,5 +31,13 @@ void setItemIndex(QButtonGroup* group, int index);
 
 /// A push button with its object name.
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption);
+
+/// A new widget (or other object) made from the arguments, carrying the
+/// object name the window's code and its tests find it by.
+template <class Object, class... Args> Object* makeNamed(const char* name, Args&&... args) {
+    auto* object = new Object(std::forward<Args>(args)...);
+    object->setObjectName(name);
+    return object;
+}
 
 } // namespace plat::qt
