@@ -16,7 +16,7 @@
 #include "DeviceLibrary/Packets/StatusPacket.h"
 #include "DeviceLibrary/Packets/SystemInfoPacket.h"
 #include "Platform/Clock.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/SimPackets.h"
 #include "tools/sim/ToolSim.h"

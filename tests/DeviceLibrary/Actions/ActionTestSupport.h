@@ -14,7 +14,7 @@
 #include "DeviceLibrary/Actions/CommAction.h"
 #include "DeviceLibrary/Actions/ToolActionFactory.h"
 #include "DeviceLibrary/Support/ProgressView.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 
 namespace actiontest {
 

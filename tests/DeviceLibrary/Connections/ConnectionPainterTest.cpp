@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceLibrary/Connections/ConnectionPainter.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "DeviceLibrary/DeviceSettings/DisplayDepthSettings.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Hardware/PortNames.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "support/TestSupport.h"
 
 namespace depthtest {

@@ -16,11 +16,11 @@
 #include "DeviceLibrary/DepthCollection/TestEncoder.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
+#include "Platform/Testing/ControlFakes.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestSupport.h"
 

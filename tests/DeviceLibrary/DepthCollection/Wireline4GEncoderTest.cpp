@@ -15,8 +15,8 @@
 #include "DeviceLibrary/DepthCollection/ReadingFallback.h"
 #include "DeviceLibrary/DepthCollection/Wireline4GEncoder.h"
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "tools/sim/Depth/Wireline4GSim.h"
 
 namespace {

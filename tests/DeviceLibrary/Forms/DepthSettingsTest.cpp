@@ -17,9 +17,9 @@
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
 #include "DeviceLibrary/Forms/DepthSettings.h"
 #include "Platform/Dialogs.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
 #include "support/TestSupport.h"
 
 namespace {

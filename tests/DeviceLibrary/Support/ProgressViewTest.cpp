@@ -9,7 +9,7 @@
 
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "support/TestSupport.h"
 
 namespace {
