@@ -1,10 +1,13 @@
 #pragma once
 // Helpers shared by the tests: temporary folders under the test run's own
-// scratch root (never the real home folder), the one bounded wait, and
-// guards that set an environment variable or the time zone for a scope.
+// scratch root (never the real home folder), the one bounded wait, guards
+// that set an environment variable or the time zone for a scope, a free
+// loopback port and the distance between two angles.
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -162,6 +165,15 @@ public:
 private:
     std::optional<ScopedEnv> m_tz;
 };
+
+/// A UDP port on loopback that is free now (bound once and released).
+uint16_t freeUdpPort();
+
+/// How far apart two angles are the short way round, whole turns aside: in
+/// [0, turn / 2]. Radians unless a turn of 360 says degrees.
+inline double angleDiff(double a, double b, double turn = 2 * 3.141592653589793) {
+    return std::fabs(std::remainder(a - b, turn));
+}
 
 /// Reads a whole file (empty when missing).
 std::string readAll(const std::string& path);

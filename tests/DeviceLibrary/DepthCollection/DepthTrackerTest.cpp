@@ -133,7 +133,7 @@ TEST(DepthTrackerTest, settingsSurviveARestart_andTheStoredEncoderComesBackDisco
 
 TEST(DepthTrackerTest, connectSameType_keepsTheEncoder_otherType_startsFromDefaultsAndSavesThem) {
     TrackerRig rig;
-    const uint16_t port = depthtest::freeUdpPort();
+    const uint16_t port = kvtest::freeUdpPort();
     kvtest::writeAll(rig.dir.file("DepthTracker.ini"), "[4G Wireline System]\nEncoderReading=4\n"
                                                        "MeasuredDistance=10\nCalibratedValue=2.5\n");
     ASSERT_TRUE(rig.tracker->bConnect("TestEncoder", ""));

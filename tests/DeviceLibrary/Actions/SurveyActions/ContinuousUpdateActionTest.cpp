@@ -120,7 +120,7 @@ TEST(ContinuousUpdateAction, update_turnsTheCompassToTheToolsOrientation_withIts
     const TContinuousStation station = sections.at(3).GetStations().begin()->second;
     EXPECT_EQ(station.dGetDepthOffset(), rig.controller->depthTracker().dGetTotalOffset());
     TCompassStation* compass = TCompassStation::pGetInstance();
-    EXPECT_LT(angleDiffDeg(station.GetRawAttitude().Azimuth, o.tool.orientation.azimuth), 1e-3);
+    EXPECT_LT(kvtest::angleDiff(station.GetRawAttitude().Azimuth, o.tool.orientation.azimuth) / DEG, 1e-3);
     EXPECT_NEAR(compass->dGetInclination(), station.GetAttitude().Inclination, 1e-9);
     EXPECT_DOUBLE_EQ(compass->dGetAzimuth(), station.GetAttitude().Azimuth);
     EXPECT_DOUBLE_EQ(compass->dGetDepth(), rig.data().dGetDepthAtTime(station.iGetTimestamp()));

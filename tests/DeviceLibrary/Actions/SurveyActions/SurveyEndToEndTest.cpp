@@ -79,10 +79,10 @@ void surveyThreeStations(Rig& rig) {
     std::set<double> depths;
     for (const auto& [time, station] : stations) {
         SCOPED_TRACE("station " + std::to_string(station.iGetStationNumber()));
-        EXPECT_LT(angleDiffDeg(station.dGetAzimuth(), rig.options.tool.orientation.azimuth), 0.02);
+        EXPECT_LT(kvtest::angleDiff(station.dGetAzimuth(), rig.options.tool.orientation.azimuth) / DEG, 0.02);
         EXPECT_NEAR(station.dGetInclination(), rig.options.tool.orientation.inclination, 1e-5);
-        EXPECT_LT(angleDiffDeg(station.dGetGravTF(), truth.gravityToolFace), 1e-3);
-        EXPECT_LT(angleDiffDeg(station.dGetGyroTF(), truth.gyroToolFace), 0.05);
+        EXPECT_LT(kvtest::angleDiff(station.dGetGravTF(), truth.gravityToolFace) / DEG, 1e-3);
+        EXPECT_LT(kvtest::angleDiff(station.dGetGyroTF(), truth.gyroToolFace) / DEG, 0.05);
         ASSERT_EQ(log.count(time), 1u) << "its depth is logged at its time";
         EXPECT_DOUBLE_EQ(station.dGetDepth(), log.at(time));
         depths.insert(station.dGetDepth());

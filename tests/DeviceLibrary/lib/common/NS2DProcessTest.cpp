@@ -10,12 +10,14 @@
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/KR5Proc.h"
 #include "DeviceLibrary/lib/common/NS2DProcess.h"
+#include "support/TestSupport.h"
 #include "tools/sim/ForwardModel.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double D = kPi / 180;
+using kvtest::angleDiff;
 
 struct Case {
     double latitude, azimuth, inclination, toolFace; // degrees
@@ -27,10 +29,6 @@ std::string describe(const Case& c) {
     s << "lat " << c.latitude << " az " << c.azimuth << " inc " << c.inclination << " tf " << c.toolFace
       << " indexer " << c.indexerSteps;
     return s.str();
-}
-
-double angleDiff(double a, double b) {
-    return std::fabs(std::remainder(a - b, 2 * kPi));
 }
 
 /// One measurement through the sensor maths and the solution, as the
