@@ -92,6 +92,15 @@ void FastClock::sleepMs(uint32_t ms) {
         std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
 }
 
+void FastClock::setFactor(int factor) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_holds == 0) {
+        m_startMs = nowLocked();
+        m_start = std::chrono::steady_clock::now();
+    }
+    m_factor = factor;
+}
+
 bool FastClock::held() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_holds > 0;
@@ -117,9 +126,10 @@ uint32_t FastClock::waitStep(std::condition_variable& cv, std::unique_lock<std::
         cv.wait_for(lock, std::chrono::microseconds(50), ready);
         return 0;
     }
-    const int64_t longest = WAIT_REAL_STEP.count() * m_factor;
+    const int factor = m_factor.load();
+    const int64_t longest = WAIT_REAL_STEP.count() * factor;
     const auto step = static_cast<uint32_t>(std::min<int64_t>(ms, longest));
-    return cv.wait_for(lock, std::chrono::microseconds(int64_t(step) * 1000 / m_factor), ready) ? 0 : step;
+    return cv.wait_for(lock, std::chrono::microseconds(int64_t(step) * 1000 / factor), ready) ? 0 : step;
 }
 
 void StepClock::sleepMs(uint32_t ms) {

@@ -35,6 +35,12 @@ public:
     uint32_t waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
                       const std::function<bool()>& ready) override;
     static constexpr std::chrono::milliseconds WAIT_REAL_STEP{5};
+    /// Runs the clock `factor` times faster than real time from now on,
+    /// going on from where it stands: a stretch in which only time-outs can
+    /// happen (a silent tool) passes quickly, one in which a thread must
+    /// answer in time runs slower.
+    void setFactor(int factor);
+    int factor() const { return m_factor.load(); }
     void hold();
     /// Ends one hold; after the last, time goes on from where it stood.
     void release();
@@ -43,7 +49,7 @@ public:
 private:
     int64_t nowLocked() const;
 
-    const int m_factor;
+    std::atomic<int> m_factor;
     mutable std::mutex m_mutex;
     std::chrono::steady_clock::time_point m_start; ///< when the clock last showed m_startMs
     int64_t m_startMs = 1000000;

@@ -127,11 +127,7 @@ TEST(ContinuousUpdateAction, update_turnsTheCompassToTheToolsOrientation_withIts
 }
 
 TEST(ContinuousUpdateAction, toolClockAhead_boundedWaitThenWarning_stopEndsTheWait) {
-    RigOptions o = continuousTool(true);
-    // A slower clock: the bounded wait (a second of real time) ends well
-    // before the tool's clock is reached on a loaded machine too.
-    o.speedUp = 5;
-    Rig rig(o);
+    Rig rig(continuousTool(true));
     ASSERT_TRUE(rig.open());
     ASSERT_TRUE(rig.startSurvey()) << rig.windows->allLines();
     ASSERT_TRUE(rig.measure());
@@ -144,6 +140,9 @@ TEST(ContinuousUpdateAction, toolClockAhead_boundedWaitThenWarning_stopEndsTheWa
     c.toolTime = rig.tool.toolClock() + 100;
     c.scheme.temperatureCount = 0;
     rig.tool.setConfig(c);
+    // A slower clock from here: the bounded wait (a second of real time)
+    // ends well before the tool's clock is reached on a loaded machine too.
+    rig.fast.setFactor(5);
     const int64_t start = plat::clock().nowMs();
     requestUpdate(rig);
     const int64_t waited = plat::clock().nowMs() - start;

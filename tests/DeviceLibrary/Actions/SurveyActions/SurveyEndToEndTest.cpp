@@ -145,6 +145,9 @@ TEST(SurveyEndToEnd, unpluggedInAMeasurement_oneErrorStationsKeptAndConnectsAgai
     rig.controller->vStartWirelineMeasurement();
     ASSERT_TRUE(rig.until([&] { return rig.qzTool().bIsMeasuring(); }));
     rig.host->stop(); // the device side of the line is gone
+    // Until the measurement's time limit only time-outs can run: a clock
+    // sped up further lets it pass quickly.
+    rig.fast.setFactor(100);
 
     // The measurement ends at its time limit and the last-gyro request that
     // follows finds the line gone: the operator is told once, and what
@@ -161,6 +164,7 @@ TEST(SurveyEndToEnd, unpluggedInAMeasurement_oneErrorStationsKeptAndConnectsAgai
         return std::vector<std::string>(all.begin() + static_cast<long>(shownBefore), all.end());
     };
     ASSERT_TRUE(rig.until([&] { return !rig.qzTool().bIsMeasuring(); }));
+    rig.fast.setFactor(rig.options.speedUp);
     EXPECT_TRUE(rig.until([&] {
         const std::vector<std::string> after = shownSince();
         return std::any_of(after.begin(), after.end(), isError);
