@@ -2,7 +2,7 @@
 // The few control operations the core needs, as small interfaces, so the
 // device library drives list boxes, progress bars, texts and window bounds
 // without knowing the widget toolkit. The Qt layer implements them over
-// widgets (Platform/Qt); tests use the fakes of Platform/ControlFakes.h.
+// widgets (Platform/Qt); tests use the fakes of Platform/Testing/ControlFakes.h.
 // Every call happens on the GUI thread.
 
 #include <cstdint>

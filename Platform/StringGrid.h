@@ -3,7 +3,7 @@
 // fixed rows and columns, cell colours and font styles, in-cell progress
 // bars, columns the operator may move and hide, and the column picker. The
 // core codes against this interface; Platform/Qt holds the widget
-// (plat::qt::QtStringGrid), Platform/StringGridFake.h an in-memory grid for
+// (plat::qt::QtStringGrid), Platform/Testing/StringGridFake.h an in-memory grid for
 // tests.
 //
 // Addressing: cells are (col, row). `col` is the data column (the index a

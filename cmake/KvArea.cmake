@@ -28,6 +28,8 @@ endfunction()
 
 # kv_tests(<target> DIRS dir... DEPS lib... [QT])
 # One GoogleTest executable from the .cpp files of the given test folders.
+# A folder's *TestSupport.cpp is a test library of its own (tests/
+# CMakeLists.txt), linked through DEPS by every suite that uses it.
 function(kv_tests target)
   cmake_parse_arguments(A "QT" "" "DIRS;DEPS" ${ARGN})
   set(srcs)
@@ -35,6 +37,7 @@ function(kv_tests target)
     file(GLOB s CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${s})
   endforeach()
+  list(FILTER srcs EXCLUDE REGEX "TestSupport\\.cpp$")
   if(NOT srcs)
     return()
   endif()

@@ -35,9 +35,7 @@ set(KV_UNITY_OWN_UNIT
   tests/Application/ResultsTest.cpp
   tests/Application/Settings/KolvexSettingsTest.cpp
   tests/Application/Settings/StickyKolvexSettingsTest.cpp
-  tests/DeviceLibrary/Actions/ActionTestSupport.cpp
   tests/DeviceLibrary/Actions/ToolActions/ToolActionsTest.cpp
-  tests/DeviceLibrary/Connections/LinkTestSupport.cpp
   tests/DeviceLibrary/Data/DataProcessorTest.cpp
   tests/DeviceLibrary/Data/QZDataProcessorTest.cpp
   tests/DeviceLibrary/DepthCollection/Wireline4GEncoderTest.cpp

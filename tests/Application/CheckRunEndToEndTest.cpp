@@ -59,11 +59,11 @@
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
 #include "Platform/Hardware/PortNames.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
 #include "Platform/Qt/QtTimer.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
 #include "Platform/Text.h"
 #include "support/AppTestSupport.h"
 #include "support/CheckTestSupport.h"
@@ -93,11 +93,6 @@ const Direction kDirections[] = {
     {"South", 180, 30, 225},
     {"West", 270, 45, 315},
 };
-
-/// Smallest difference of two angles, degrees.
-double angleDiff(double a, double b) {
-    return std::abs(std::remainder(a - b, 360.0));
-}
 
 /// The simulated rig and tool, the pseudo-terminal the P switch names, the
 /// folder the D switch names and the operator's answers. Started through the
@@ -394,9 +389,9 @@ TEST(CheckRunEndToEnd, fourDirections_rigMovedInOrder_everyShotIncludedAndSaved_
         EXPECT_EQ(included.size(), size_t{kShots});
         for (int32_t time : included) {
             const TNSStation station = data.GetNSStation(time);
-            EXPECT_LT(angleDiff(station.dGetAzimuth() / DEG, d.azimuth), 0.5) << time;
-            EXPECT_LT(angleDiff(station.dGetInclination() / DEG, d.inclination), 0.5) << time;
-            EXPECT_LT(angleDiff(station.dGetGravTF() / DEG, d.toolFace), 0.5) << time;
+            EXPECT_LT(kvtest::angleDiff(station.dGetAzimuth() / DEG, d.azimuth, 360), 0.5) << time;
+            EXPECT_LT(kvtest::angleDiff(station.dGetInclination() / DEG, d.inclination, 360), 0.5) << time;
+            EXPECT_LT(kvtest::angleDiff(station.dGetGravTF() / DEG, d.toolFace, 360), 0.5) << time;
         }
     }
 

@@ -94,42 +94,16 @@ TEST(CollectDirectionDataTest, shotScripts_onlyNewValidStationsCount_andMissesIn
         int noStation;
         int notAdded;
     };
+    // clang-format off
     const Case cases[] = {
-        {"every shot delivers", {}, Shot::Station, W::coComplete, 3, 3, 0, 0},
-        {"a shot without station is measured again", {Shot::None}, Shot::Station, W::coComplete, 3, 4, 1, 0},
-        {"misses in a row up to the bound end the direction",
-         {},
-         Shot::None,
-         W::coNoNewStation,
-         0,
-         W::MAX_MISSED_SHOTS,
-         W::MAX_MISSED_SHOTS,
-         0},
-        {"misses apart do not add up",
-         {Shot::None, Shot::None, Shot::Station, Shot::None, Shot::None},
-         Shot::Station,
-         W::coComplete,
-         3,
-         7,
-         4,
-         0},
-        {"a station without valid data is not added and measured again",
-         {Shot::Invalid},
-         Shot::Station,
-         W::coComplete,
-         3,
-         4,
-         0,
-         1},
-        {"a long measurement still brings its station",
-         {Shot::Long},
-         Shot::Station,
-         W::coComplete,
-         3,
-         3,
-         0,
-         0},
+        {"every shot delivers",                                          {},                                                              Shot::Station, W::coComplete,     3, 3,                   0,                   0},
+        {"a shot without station is measured again",                     {Shot::None},                                                    Shot::Station, W::coComplete,     3, 4,                   1,                   0},
+        {"misses in a row up to the bound end the direction",            {},                                                              Shot::None,    W::coNoNewStation, 0, W::MAX_MISSED_SHOTS, W::MAX_MISSED_SHOTS, 0},
+        {"misses apart do not add up",                                   {Shot::None, Shot::None, Shot::Station, Shot::None, Shot::None}, Shot::Station, W::coComplete,     3, 7,                   4,                   0},
+        {"a station without valid data is not added and measured again", {Shot::Invalid},                                                 Shot::Station, W::coComplete,     3, 4,                   0,                   1},
+        {"a long measurement still brings its station",                  {Shot::Long},                                                    Shot::Station, W::coComplete,     3, 3,                   0,                   0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CheckRunBench bench(true);

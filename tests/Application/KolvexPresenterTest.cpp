@@ -28,7 +28,7 @@
 #include "Platform/Exceptions.h"
 #include "Platform/IniFile.h"
 #include "Platform/Qt/QtStringGrid.h"
-#include "Platform/StringGridFake.h"
+#include "Platform/Testing/StringGridFake.h"
 #include "Platform/Text.h"
 #include "support/TestSupport.h"
 

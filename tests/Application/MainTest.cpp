@@ -28,7 +28,6 @@
 #include <chrono>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Application/CheckCommands.h"
@@ -56,6 +55,7 @@
 #include "support/AppTestSupport.h"
 #include "support/CheckRunBench.h"
 #include "support/CheckTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -93,14 +93,12 @@ TEST(MainTest, startsAndEndsWithNoTool_theTransferCancelledAndEveryThreadJoined)
         TActiveConnection* link = rig.controller().pGetActiveConnection();
         // A connection that only ends when the transfer is cancelled: the
         // end of the program must cancel it before waiting for the thread.
-        rig.tools.factory->setBehaviour(
-            "SerialConnect 7", actiontest::Behaviour(true, [&, link] {
-                connectRan = true;
-                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (!link->pGetState()->bIsCancelled() && std::chrono::steady_clock::now() < limit)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                sawCancel = link->pGetState()->bIsCancelled();
-            }));
+        const auto waitForCancel = [&, link] {
+            connectRan = true;
+            sawCancel = kvtest::waitUntil([link] { return link->pGetState()->bIsCancelled(); },
+                                          std::chrono::seconds(20));
+        };
+        rig.tools.factory->setBehaviour("SerialConnect 7", actiontest::Behaviour(true, waitForCancel));
         rig.vShow();
         EXPECT_EQ(rig.window->windowTitle().toStdString(), TMain::CAPTION);
         EXPECT_TRUE(rig.window->UpdateViewLabelsTimer->isActive());

@@ -16,11 +16,11 @@
 #include "DeviceLibrary/ToolInfo/CalItem.h"
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
 #include "Platform/JpegImage.h"
 #include "Platform/Paths.h"
-#include "Platform/StringGridFake.h"
+#include "Platform/Testing/ControlFakes.h"
+#include "Platform/Testing/StringGridFake.h"
 #include "support/CheckTestSupport.h"
 #include "support/PdfTools.h"
 

@@ -13,21 +13,9 @@
 #include "Platform/Clock.h"
 #include "Platform/Exceptions.h"
 #include "Platform/UdpReceiver.h"
+#include "support/TestSupport.h"
 
 namespace {
-
-/// A UDP port that is free now (bound once and released).
-uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 /// Sends one datagram to 127.0.0.1:port from the given local address.
 void sendFrom(const char* fromAddress, uint16_t port, const std::string& bytes) {
@@ -50,7 +38,7 @@ std::string text(const plat::UdpDatagram& d) {
 
 class UdpReceiverTest : public ::testing::Test {
 protected:
-    UdpReceiverTest() : port(freePort()) { receiver.setPort(port); }
+    UdpReceiverTest() : port(kvtest::freeUdpPort()) { receiver.setPort(port); }
     uint16_t port;
     plat::UdpReceiver receiver;
 };
@@ -91,9 +79,7 @@ TEST_F(UdpReceiverTest, senderFilter_dropsOtherHosts) {
     ASSERT_TRUE(got);
     EXPECT_EQ(text(*got), "the unit");
     EXPECT_EQ(got->sender, "127.0.0.2");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (receiver.filteredCount() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kvtest::waitUntil([&] { return receiver.filteredCount() != 0; }, std::chrono::seconds(3));
     EXPECT_EQ(receiver.filteredCount(), 1u);
 }
 

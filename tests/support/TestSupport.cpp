@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -9,8 +10,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -89,6 +92,15 @@ void FastClock::sleepMs(uint32_t ms) {
         std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_factor));
 }
 
+void FastClock::setFactor(int factor) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_holds == 0) {
+        m_startMs = nowLocked();
+        m_start = std::chrono::steady_clock::now();
+    }
+    m_factor = factor;
+}
+
 bool FastClock::held() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_holds > 0;
@@ -114,9 +126,10 @@ uint32_t FastClock::waitStep(std::condition_variable& cv, std::unique_lock<std::
         cv.wait_for(lock, std::chrono::microseconds(50), ready);
         return 0;
     }
-    const int64_t longest = WAIT_REAL_STEP.count() * m_factor;
+    const int factor = m_factor.load();
+    const int64_t longest = WAIT_REAL_STEP.count() * factor;
     const auto step = static_cast<uint32_t>(std::min<int64_t>(ms, longest));
-    return cv.wait_for(lock, std::chrono::microseconds(int64_t(step) * 1000 / m_factor), ready) ? 0 : step;
+    return cv.wait_for(lock, std::chrono::microseconds(int64_t(step) * 1000 / factor), ready) ? 0 : step;
 }
 
 void StepClock::sleepMs(uint32_t ms) {
@@ -132,6 +145,18 @@ uint32_t StepClock::waitStep(std::condition_variable& cv, std::unique_lock<std::
 
 std::string TempDir::file(const std::string& name) const {
     return m_path + "/" + name;
+}
+
+uint16_t freeUdpPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
 }
 
 std::string readAll(const std::string& path) {

@@ -1,10 +1,13 @@
 #pragma once
 // Helpers shared by the tests: temporary folders under the test run's own
-// scratch root (never the real home folder), the one bounded wait, and
-// guards that set an environment variable or the time zone for a scope.
+// scratch root (never the real home folder), the one bounded wait, guards
+// that set an environment variable or the time zone for a scope, a free
+// loopback port and the distance between two angles.
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -32,6 +35,12 @@ public:
     uint32_t waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
                       const std::function<bool()>& ready) override;
     static constexpr std::chrono::milliseconds WAIT_REAL_STEP{5};
+    /// Runs the clock `factor` times faster than real time from now on,
+    /// going on from where it stands: a stretch in which only time-outs can
+    /// happen (a silent tool) passes quickly, one in which a thread must
+    /// answer in time runs slower.
+    void setFactor(int factor);
+    int factor() const { return m_factor.load(); }
     void hold();
     /// Ends one hold; after the last, time goes on from where it stood.
     void release();
@@ -40,7 +49,7 @@ public:
 private:
     int64_t nowLocked() const;
 
-    const int m_factor;
+    std::atomic<int> m_factor;
     mutable std::mutex m_mutex;
     std::chrono::steady_clock::time_point m_start; ///< when the clock last showed m_startMs
     int64_t m_startMs = 1000000;
@@ -162,6 +171,15 @@ public:
 private:
     std::optional<ScopedEnv> m_tz;
 };
+
+/// A UDP port on loopback that is free now (bound once and released).
+uint16_t freeUdpPort();
+
+/// How far apart two angles are the short way round, whole turns aside: in
+/// [0, turn / 2]. Radians unless a turn of 360 says degrees.
+inline double angleDiff(double a, double b, double turn = 2 * 3.141592653589793) {
+    return std::fabs(std::remainder(a - b, turn));
+}
 
 /// Reads a whole file (empty when missing).
 std::string readAll(const std::string& path);

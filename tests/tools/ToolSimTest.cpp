@@ -16,7 +16,8 @@
 #include "DeviceLibrary/Packets/StatusPacket.h"
 #include "DeviceLibrary/Packets/SystemInfoPacket.h"
 #include "Platform/Clock.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Testing/FakeFtdiApi.h"
+#include "support/TestSupport.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/SimPackets.h"
 #include "tools/sim/ToolSim.h"
@@ -126,7 +127,7 @@ TEST(ToolSimTest, measurementsPointWhereTheSourceSays_andDriftOnlyAtTheirAzimuth
         ASSERT_GE(processed.size(), 16u);
         float azimuth = 0;
         std::memcpy(&azimuth, processed.data() + 12, sizeof azimuth);
-        EXPECT_NEAR(std::remainder(azimuth / kDeg - row.read, 360.0), 0, 1e-3) << azimuth / kDeg;
+        EXPECT_LE(kvtest::angleDiff(azimuth / kDeg, row.read, 360), 1e-3) << azimuth / kDeg;
         EXPECT_NEAR(tool.config().orientation.azimuth / kDeg, row.pointing.value_or(90.4), 1e-9)
             << "the other packets follow where the tool points, without the drift";
     }

@@ -28,8 +28,8 @@
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "Platform/Clock.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 #include "tools/Screenshots/Shots.h"
 
 namespace kvshots {

@@ -10,7 +10,7 @@
 #include "DeviceLibrary/Forms/StatusDisplay.h"
 #include "DeviceLibrary/Public/ModemCommunicator.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 #include "tools/Screenshots/Shots.h"
 
 namespace kvshots {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "Platform/Clock.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 #include "tools/sim/MemoryLink.h"
 #include "tools/sim/SimDevice.h"
 

@@ -15,7 +15,7 @@
 #include "DeviceLibrary/Presenters/StationPrinter.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
-#include "Platform/StringGridFake.h"
+#include "Platform/Testing/StringGridFake.h"
 #include "support/TestSupport.h"
 
 namespace {

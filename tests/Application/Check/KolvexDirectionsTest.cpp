@@ -223,24 +223,17 @@ TEST(KolvexDirections, directionsBlockReadsAsideAndKeepsTheListOnAnError) {
         std::vector<std::string> names; ///< after reading into a list holding "Old"
         bool throws;
     };
+    // clang-format off
     const Case cases[] = {
-        {"pair name is the key, Name is shown",
-         R"({"Directions":{"A":{"Name":"B","Az":"10","Inclination":"20","TF":"30","Count":"4","Include":[5]}}})",
-         {"A"},
-         false},
-        {"empty block empties the list", R"({"Directions":{}})", {}, false},
-        {"no block keeps the list", R"({"Other":1})", {"Old"}, false},
-        {"block that is no object keeps the list", R"({"Directions":[1,2]})", {"Old"}, false},
-        {"a pair that is no object is skipped", R"({"Directions":{"A":{"Az":"1"},"B":7}})", {"A"}, false},
-        {"a later pair of the same name wins",
-         R"({"Directions":{"A":{"Az":"1"},"A":{"Az":"2"}}})",
-         {"A"},
-         false},
-        {"an Include that is no integer keeps the list",
-         R"({"Directions":{"A":{"Az":"1"},"B":{"Include":["x"]}}})",
-         {"Old"},
-         true},
+        {"pair name is the key, Name is shown",          R"({"Directions":{"A":{"Name":"B","Az":"10","Inclination":"20","TF":"30","Count":"4","Include":[5]}}})", {"A"},   false},
+        {"empty block empties the list",                 R"({"Directions":{}})",                                                                                  {},      false},
+        {"no block keeps the list",                      R"({"Other":1})",                                                                                        {"Old"}, false},
+        {"block that is no object keeps the list",       R"({"Directions":[1,2]})",                                                                               {"Old"}, false},
+        {"a pair that is no object is skipped",          R"({"Directions":{"A":{"Az":"1"},"B":7}})",                                                              {"A"},   false},
+        {"a later pair of the same name wins",           R"({"Directions":{"A":{"Az":"1"},"A":{"Az":"2"}}})",                                                     {"A"},   false},
+        {"an Include that is no integer keeps the list", R"({"Directions":{"A":{"Az":"1"},"B":{"Include":["x"]}}})",                                              {"Old"}, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Check check;
         check.directions.vSetDirection("Old", 1, 2, 3, 4);

@@ -14,7 +14,7 @@
 #include "Application/CalRig/CalRigPresenter.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "Platform/Text.h"
 #include "support/RigTestSupport.h"
 #include "support/TestSupport.h"

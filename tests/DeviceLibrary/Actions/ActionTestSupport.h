@@ -14,7 +14,7 @@
 #include "DeviceLibrary/Kernel/CommAction.h"
 #include "DeviceLibrary/Kernel/ToolActionFactory.h"
 #include "DeviceLibrary/Support/ProgressView.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 
 namespace actiontest {
 

@@ -25,7 +25,7 @@
 #include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
 #include "support/SimToolBench.h"
 
 namespace {

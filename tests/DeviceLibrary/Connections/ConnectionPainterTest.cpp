@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceLibrary/Connections/ConnectionPainter.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 
 namespace {
 
@@ -26,24 +26,17 @@ TEST(ConnectionPainter, layoutCodeOfAPanelSize) {
 
 TEST(ConnectionPainter, cellsOfEachLayout) {
     using P = TConnectionPainter::TCellPlace;
+    // clang-format off
     struct Case {
         int16_t layout;
         std::array<int, 4> rows, columns;
         std::array<P, 4> cells; // PC, lamps, empty, TOOL
     } cases[] = {
-        {TConnectionPainter::lyWide,
-         {100, 0, 0, 0},
-         {20, 10, 50, 20},
-         {P{0, 0, 1}, P{1, 0, 1}, P{2, 0, 1}, P{3, 0, 1}}},
-        {TConnectionPainter::lyTall,
-         {20, 10, 50, 20},
-         {100, 0, 0, 0},
-         {P{0, 0, 1}, P{0, 1, 1}, P{0, 2, 1}, P{0, 3, 1}}},
-        {TConnectionPainter::lySquare,
-         {50, 50, 0, 0},
-         {45, 10, 45, 0},
-         {P{0, 0, 1}, P{1, 0, 1}, P{0, 1, 3}, P{2, 0, 1}}},
+        {TConnectionPainter::lyWide,   {100, 0, 0, 0},   {20, 10, 50, 20}, {P{0, 0, 1}, P{1, 0, 1}, P{2, 0, 1}, P{3, 0, 1}}},
+        {TConnectionPainter::lyTall,   {20, 10, 50, 20}, {100, 0, 0, 0},   {P{0, 0, 1}, P{0, 1, 1}, P{0, 2, 1}, P{0, 3, 1}}},
+        {TConnectionPainter::lySquare, {50, 50, 0, 0},   {45, 10, 45, 0},  {P{0, 0, 1}, P{1, 0, 1}, P{0, 1, 3}, P{2, 0, 1}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto a = TConnectionPainter::arrangement(c.layout);
         EXPECT_EQ(a.rows, c.rows) << "layout " << c.layout;

@@ -14,9 +14,9 @@
 #include "DeviceLibrary/Connections/ConnectionState.h"
 #include "DeviceLibrary/Connections/IToolInfo.h"
 #include "LinkTestSupport.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/GuiDispatcher.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Testing/ControlFakes.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "DeviceLibrary/Connections/D2XXConn.h"
 #include "LinkTestSupport.h"
 #include "Platform/Clock.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 
 namespace {
 
-using gyrotest::angleDiff;
 using gyrotest::modelOf;
+using kvtest::angleDiff;
 
 using namespace caltooltest;
 

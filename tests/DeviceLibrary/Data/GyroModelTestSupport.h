@@ -1,8 +1,7 @@
 #pragma once
 // What the data processor tests share: gyro data images sealed with their
-// CRC and decoded by the model, and the distance between two angles.
+// CRC and decoded by the model.
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -10,11 +9,6 @@
 #include "DeviceLibrary/Models/GyroDataModel.h"
 
 namespace gyrotest {
-
-/// The angle between a and b (radians), whatever turns lie between them.
-inline double angleDiff(double a, double b) {
-    return std::fabs(std::remainder(a - b, 2 * 3.141592653589793));
-}
 
 /// The packet image with its CRC (high byte first), decoded by the model.
 inline TGyroDataModel modelOf(std::vector<uint8_t> image) {

@@ -16,11 +16,12 @@
 #include "Platform/Exceptions.h"
 #include "tools/sim/ForwardModel.h"
 #include "DeviceLibrary/Data/GyroModelTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-using gyrotest::angleDiff;
 using gyrotest::modelOf;
+using kvtest::angleDiff;
 
 constexpr double PI = 3.141592653589793;
 constexpr double DEG = PI / 180;

@@ -13,7 +13,7 @@
 #include "DeviceLibrary/DepthCollection/ActiveEncoder.h"
 #include "DeviceLibrary/DepthCollection/DataCollector.h"
 #include "DeviceLibrary/DepthCollection/DepthViewPresenter.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "Platform/Text.h"
 #include "support/TestSupport.h"
 

@@ -1,11 +1,10 @@
 #pragma once
 // Helpers of the depth tests: display settings with a unit switch, a COM
-// name mapped to a pseudo-terminal for the life of a test, a free UDP port,
-// a bounded real-time wait for what another thread does, an encoder whose
-// reads follow a script, a depth storage that keeps what it is given, and
-// the progress view's lines.
+// name mapped to a pseudo-terminal for the life of a test, a bounded
+// real-time wait for what another thread does, an encoder whose reads
+// follow a script, a depth storage that keeps what it is given, and the
+// progress view's lines.
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,9 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,9 +24,9 @@
 #include "DeviceLibrary/DepthCollection/DisplayDepthSettings.h"
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Hardware/PortNames.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "support/TestSupport.h"
 
 namespace depthtest {
@@ -57,19 +54,6 @@ public:
 private:
     int m_number;
 };
-
-/// A UDP port on loopback that is free now.
-inline uint16_t freeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 /// Waits in real time until the condition holds; false after the tests'
 /// wait limit.

@@ -16,11 +16,11 @@
 #include "DeviceLibrary/DepthCollection/TestEncoder.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
+#include "Platform/Testing/ControlFakes.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestSupport.h"
 
@@ -133,7 +133,7 @@ TEST(DepthTrackerTest, settingsSurviveARestart_andTheStoredEncoderComesBackDisco
 
 TEST(DepthTrackerTest, connectSameType_keepsTheEncoder_otherType_startsFromDefaultsAndSavesThem) {
     TrackerRig rig;
-    const uint16_t port = depthtest::freeUdpPort();
+    const uint16_t port = kvtest::freeUdpPort();
     kvtest::writeAll(rig.dir.file("DepthTracker.ini"), "[4G Wireline System]\nEncoderReading=4\n"
                                                        "MeasuredDistance=10\nCalibratedValue=2.5\n");
     ASSERT_TRUE(rig.tracker->bConnect("TestEncoder", ""));

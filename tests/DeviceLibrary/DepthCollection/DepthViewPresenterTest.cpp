@@ -8,7 +8,7 @@
 #include "DepthTestSupport.h"
 #include "DeviceLibrary/DepthCollection/DepthPoint.h"
 #include "DeviceLibrary/DepthCollection/DepthViewPresenter.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "DeviceLibrary/DepthCollection/ActiveEncoder.h"
 #include "DeviceLibrary/DepthCollection/DepthEncoder.h"
 #include "DeviceLibrary/DepthCollection/EncoderPresenter.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "DepthTestSupport.h"
 #include "DeviceLibrary/DepthCollection/ManualDepth.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/GuiDispatcher.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "DeviceLibrary/DepthCollection/AMD2A040Encoder.h"
 #include "DeviceLibrary/DepthCollection/DepthPoint.h"
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "tools/sim/Depth/SerialEncoderSim.h"
 
 namespace {

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <future>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 #include "DepthTestSupport.h"
@@ -15,8 +19,8 @@
 #include "DeviceLibrary/DepthCollection/ReadingFallback.h"
 #include "DeviceLibrary/DepthCollection/Wireline4GEncoder.h"
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/Exceptions.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "tools/sim/Depth/Wireline4GSim.h"
 
 namespace {
@@ -158,7 +162,7 @@ TEST(Wireline4GEncoderTest, datagramLength_isCheckedAgainstItsVersionsFields_and
 
 class Wireline4GOverUdpTest : public ::testing::Test {
 protected:
-    Wireline4GOverUdpTest() : scoped(clock), port(depthtest::freeUdpPort()), encoder("") {
+    Wireline4GOverUdpTest() : scoped(clock), port(kvtest::freeUdpPort()), encoder("") {
         kvsim::Wireline4GConfig c;
         c.port = port;
         sim.setConfig(c);
@@ -324,7 +328,7 @@ TEST_F(Wireline4GOverUdpTest, portTextsThatAreNoPortNumber_andABusyPort_raiseAnd
 
 TEST_F(Wireline4GOverUdpTest, settingsPage_setsThePort_andRestartsAListeningServer) {
     ASSERT_TRUE(encoder.bConnect(std::to_string(port)));
-    const uint16_t other = depthtest::freeUdpPort();
+    const uint16_t other = kvtest::freeUdpPort();
     plat::FakeControlPage page;
     auto edit = std::make_shared<plat::FakeTextControl>();
     page.textControls["UDPEdit"] = edit;

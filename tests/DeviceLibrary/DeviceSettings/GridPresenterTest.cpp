@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/IniFile.h"
-#include "Platform/StringGridFake.h"
+#include "Platform/Testing/ControlFakes.h"
+#include "Platform/Testing/StringGridFake.h"
 #include "support/TestGridPresenter.h"
 #include "support/TestSupport.h"
 

@@ -28,9 +28,9 @@
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
 #include "Platform/Hardware/SerialPort.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 #include "support/FakeSerialPort.h"
 #include "support/TestSupport.h"
 

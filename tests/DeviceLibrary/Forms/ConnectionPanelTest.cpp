@@ -19,7 +19,7 @@
 #include "DeviceLibrary/Forms/CommIndicator.h"
 #include "DeviceLibrary/Forms/ConnectionPanel.h"
 #include "Platform/Clock.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 
 namespace {
 

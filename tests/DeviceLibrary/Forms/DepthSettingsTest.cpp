@@ -17,9 +17,9 @@
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
 #include "DeviceLibrary/Forms/DepthSettings.h"
 #include "Platform/Dialogs.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -180,7 +180,7 @@ TEST(DepthSettingsTest, connectWhoseFirstReadFails_warnsAndKeepsLoggingOff) {
 
 TEST(DepthSettingsTest, udpEncoder_listensOnTheTypedPort) {
     WindowRig rig;
-    const uint16_t port = depthtest::freeUdpPort();
+    const uint16_t port = kvtest::freeUdpPort();
     rig.chooseType("4G Wireline System");
     EXPECT_EQ(rig.window->ConnectionPageControl->currentWidget(), rig.window->UDPPage);
     rig.window->UDPEdit->setText(QString::number(port));

@@ -39,7 +39,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"
 #include "Platform/GuiDispatcher.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
 #include "Platform/Thread.h"
 #include "support/SimToolBench.h"
 #include "support/TestSupport.h"

@@ -35,9 +35,9 @@
 #include "DeviceLibrary/Public/ModemCommunicator.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Clock.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 #include "Platform/Timer.h"
 #include "support/TestSupport.h"
 

@@ -18,10 +18,10 @@
 #include "DeviceLibrary/Presenters/StationPrinter.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/IniFile.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "DeviceLibrary/Presenters/SampleStation.h"
-#include "Platform/StringGridFake.h"
+#include "Platform/Testing/StringGridFake.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../QZCommunicators/ToolThreadTestSupport.h"
@@ -16,6 +15,7 @@
 #include "DeviceLibrary/Presenters/QZPresenter.h"
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "support/FakeActionControl.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -81,15 +81,10 @@ TEST(QZPresenterTest, cancelEndsTheRunningTransfer) {
     rig.openUsb();
     TConnectionState& state = *rig.controller->pGetActiveConnection()->pGetState();
     std::atomic<bool> sawCancel{false};
-    rig.factory->setBehaviour(
-        "ToolMenu Reset",
-        actiontest::Behaviour{true, [&] {
-                                  const auto end =
-                                      std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                                  while (!state.bIsCancelled() && std::chrono::steady_clock::now() < end)
-                                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                  sawCancel = state.bIsCancelled();
-                              }});
+    const auto waitForCancel = [&] {
+        sawCancel = kvtest::waitUntil([&] { return state.bIsCancelled(); }, std::chrono::seconds(10));
+    };
+    rig.factory->setBehaviour("ToolMenu Reset", actiontest::Behaviour{true, waitForCancel});
     TQZPresenter& presenter = rig.controller->toolMenuPresenter();
     presenter.vResetTool();
     ASSERT_TRUE(rig.until([&] { return rig.ran("ToolMenu Reset"); }));

@@ -132,6 +132,7 @@ TEST_F(QZCommunicatorTest, mainPrompt) {
 
 TEST_F(QZCommunicatorTest, answerPrompt_againstTheTool) {
     // Control-C brings prompt 902; each case answers it in both sending modes.
+    // clang-format off
     struct Case {
         const char* name;
         kvsim::Fault fault;
@@ -139,19 +140,12 @@ TEST_F(QZCommunicatorTest, answerPrompt_againstTheTool) {
         bool answered;
         std::vector<Seg> sent;
     } cases[] = {
-        {"the expected prompt", kvsim::Fault::None, 902, true, {cmd(3, 0), text("M")}},
-        {"another prompt is left with one '!'",
-         kvsim::Fault::WrongPrompt,
-         902,
-         false,
-         {cmd(3, 0), text("!")}},
-        {"a prompt that is no number is left",
-         kvsim::Fault::PromptNotNumber,
-         902,
-         false,
-         {cmd(3, 0), text("!")}},
-        {"stray bytes before the prompt", kvsim::Fault::Noise, 902, true, {cmd(3, 0), text("M")}},
+        {"the expected prompt",                 kvsim::Fault::None,            902, true,  {cmd(3, 0), text("M")}},
+        {"another prompt is left with one '!'", kvsim::Fault::WrongPrompt,     902, false, {cmd(3, 0), text("!")}},
+        {"a prompt that is no number is left",  kvsim::Fault::PromptNotNumber, 902, false, {cmd(3, 0), text("!")}},
+        {"stray bytes before the prompt",       kvsim::Fault::Noise,           902, true,  {cmd(3, 0), text("M")}},
     };
+    // clang-format on
     for (const Modes& m : {kBothOn, kPrefixOnly}) {
         for (const auto& c : cases) {
             const std::string ctx = std::string(c.name) + " (" + m.name() + ")";

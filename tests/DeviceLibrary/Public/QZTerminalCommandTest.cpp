@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "DeviceLibrary/Connections/ConnExceptions.h"
 #include "DeviceLibrary/Logging/LogFile.h"
@@ -408,9 +407,7 @@ TEST_F(QZTerminalCommandTest, upload_noCommunicationLogLineIsLostSilently) {
     ASSERT_TRUE(bUploadCalibration(b.comm(), record.data(), 3280));
     // Let the writer work through (or drop) the burst before the watcher's
     // own marker line is queued behind it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (linktest::commsLog()->iQueuedLines() > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kvtest::waitUntil([] { return linktest::commsLog()->iQueuedLines() == 0; }, std::chrono::seconds(30));
     const std::string written = comms.flush();
     // One-byte sends (the 'Y' and the data), not the commands' vTxChars.
     const std::string label = "MemoryLink::vTxChar ";

@@ -22,8 +22,8 @@
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"
-#include "Platform/Hardware/FakeFtdiApi.h"
 #include "Platform/Hardware/SerialPort.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 #include "support/FakeSerialPort.h"
 #include "support/TestSupport.h"
 #include "tools/sim/ModemPair.h"
@@ -192,6 +192,7 @@ TEST_F(ConnectionManagerTest, optionsWindowIsShownOnTheGuiThreadWhileTheCallerWa
 }
 
 TEST_F(ConnectionManagerTest, modemPowerFollowsTheLastStatusRead) {
+    // clang-format off
     struct Case {
         const char* name;
         bool powered, high;   ///< what the modems report
@@ -199,46 +200,13 @@ TEST_F(ConnectionManagerTest, modemPowerFollowsTheLastStatusRead) {
         std::string commands; ///< modem commands sent after the status read
         std::vector<std::string> texts;
     } cases[] = {
-        {"off wanted while powered: off, count-down, no level",
-         true,
-         true,
-         false,
-         false,
-         "o",
-         {"Validating modem power settings.", "Turning off power to tool.",
-          "Waiting for power setting to update.", "Waiting: 2 seconds.", "Waiting: 1 second.",
-          "Modem power to tool updated.", "Power settings updated."}},
-        {"on at low wanted while on at high: the level only",
-         true,
-         true,
-         true,
-         true,
-         "g",
-         {"Validating modem power settings.", "Modem power setting correct.", "Updating power level to tool.",
-          "Power settings updated."}},
-        {"on at high wanted while on at low: the level only",
-         true,
-         false,
-         true,
-         false,
-         "G",
-         {"Validating modem power settings.", "Modem power setting correct.", "Updating power level to tool.",
-          "Power settings updated."}},
-        {"as wanted: nothing sent",
-         true,
-         true,
-         true,
-         false,
-         "",
-         {"Validating modem power settings.", "Modem power setting correct.", "Power settings updated."}},
-        {"off wanted while off: nothing sent",
-         false,
-         true,
-         false,
-         true,
-         "",
-         {"Validating modem power settings.", "Modem power setting correct.", "Power settings updated."}},
+        {"off wanted while powered: off, count-down, no level", true,  true,  false, false, "o", {"Validating modem power settings.", "Turning off power to tool.", "Waiting for power setting to update.", "Waiting: 2 seconds.", "Waiting: 1 second.", "Modem power to tool updated.", "Power settings updated."}},
+        {"on at low wanted while on at high: the level only",   true,  true,  true,  true,  "g", {"Validating modem power settings.", "Modem power setting correct.", "Updating power level to tool.", "Power settings updated."}},
+        {"on at high wanted while on at low: the level only",   true,  false, true,  false, "G", {"Validating modem power settings.", "Modem power setting correct.", "Updating power level to tool.", "Power settings updated."}},
+        {"as wanted: nothing sent",                             true,  true,  true,  false, "",  {"Validating modem power settings.", "Modem power setting correct.", "Power settings updated."}},
+        {"off wanted while off: nothing sent",                  false, true,  false, true,  "",  {"Validating modem power settings.", "Modem power setting correct.", "Power settings updated."}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         configure([&](auto& cfg) {

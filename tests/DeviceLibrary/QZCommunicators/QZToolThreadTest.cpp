@@ -427,6 +427,7 @@ TEST(QZToolThreadTest, removalOfTheLinksDeviceCancelsTheReadAndTheToolThreadClos
 }
 
 TEST(QZToolThreadTest, pollTicks) {
+    // clang-format off
     struct Case {
         const char* name;
         bool surveyIdle, connected, continuousTool;
@@ -434,29 +435,14 @@ TEST(QZToolThreadTest, pollTicks) {
         std::vector<std::string> made;
         int32_t ticksAfter;
     } cases[] = {
-        {"no survey: nothing, not even the count", false, true, false, 1, 1, 0, {}, 0},
-        {"system information due before the count",
-         true,
-         true,
-         false,
-         10,
-         0,
-         20,
-         {"ToolMenu SystemInfo"},
-         21},
-        {"accelerometer due after the count", true, true, false, 0, 5, 4, {"AccelData"}, 5},
-        {"a continuous-capable tool gets a continuous update",
-         true,
-         true,
-         true,
-         0,
-         5,
-         4,
-         {"ContinuousUpdate"},
-         5},
-        {"not connected: nothing asked, the count goes on", true, false, false, 10, 5, 20, {}, 21},
-        {"nothing due", true, true, false, 10, 5, 11, {}, 12},
+        {"no survey: nothing, not even the count",             false, true,  false, 1,  1, 0,  {},                      0},
+        {"system information due before the count",            true,  true,  false, 10, 0, 20, {"ToolMenu SystemInfo"}, 21},
+        {"accelerometer due after the count",                  true,  true,  false, 0,  5, 4,  {"AccelData"},           5},
+        {"a continuous-capable tool gets a continuous update", true,  true,  true,  0,  5, 4,  {"ContinuousUpdate"},    5},
+        {"not connected: nothing asked, the count goes on",    true,  false, false, 10, 5, 20, {},                      21},
+        {"nothing due",                                        true,  true,  false, 10, 5, 11, {},                      12},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;

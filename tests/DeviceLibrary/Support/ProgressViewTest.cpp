@@ -9,7 +9,7 @@
 
 #include "DeviceLibrary/Support/ProgressView.h"
 #include "Platform/Clock.h"
-#include "Platform/ControlFakes.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -197,15 +197,14 @@ TEST(ProgressView, countDown_showsLinesOneSecondApart) {
         std::vector<std::string> lines;
         int64_t totalMs;
     };
+    // clang-format off
     const Case cases[] = {
-        {5,
-         {"Waiting for tool.", "Waiting: 4 seconds.", "Waiting: 3 seconds.", "Waiting: 2 seconds.",
-          "Waiting: 1 second."},
-         5000},
-        {2, {"Waiting for tool.", "Waiting: 1 second."}, 2000},
-        {1, {"Waiting for tool.", "Waiting: 1 second."}, 2000},
-        {0, {"Waiting for tool.", "Waiting: 1 second."}, 2000},
+        {5, {"Waiting for tool.", "Waiting: 4 seconds.", "Waiting: 3 seconds.", "Waiting: 2 seconds.", "Waiting: 1 second."}, 5000},
+        {2, {"Waiting for tool.", "Waiting: 1 second."},                                                                      2000},
+        {1, {"Waiting for tool.", "Waiting: 1 second."},                                                                      2000},
+        {0, {"Waiting for tool.", "Waiting: 1 second."},                                                                      2000},
     };
+    // clang-format on
     for (const Case& c : cases) {
         plat::ManualClock clock;
         plat::ScopedClock scoped(clock);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DeviceLibrary/Support/SaveFormState.h"
-#include "Platform/ControlFakes.h"
 #include "Platform/IniFile.h"
+#include "Platform/Testing/ControlFakes.h"
 #include "support/TestSupport.h"
 
 namespace {

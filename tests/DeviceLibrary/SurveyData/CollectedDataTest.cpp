@@ -19,6 +19,7 @@
 #include "Platform/Exceptions.h"
 #include "Platform/Json.h"
 #include "SurveyTestData.h"
+#include "support/TestSupport.h"
 
 using namespace surveytest;
 
@@ -40,16 +41,6 @@ void vRead(TCollectedData& data, const std::string& json) {
 std::string surveySettings(const std::string& tf, const std::string& inc, const std::string& az) {
     return R"({"NS Stations":[],"SurveySettings":{"TFOffsets":)" + tf + R"(,"IncOffsets":)" + inc +
            R"(,"AzOffset":")" + az + R"("}})";
-}
-
-/// Azimuth of a station from a reference in degrees, in (-180, 180].
-double dDegreesApart(double aRadians, double bDegrees) {
-    double d = std::fmod(aRadians * 180.0 / PI - bDegrees, 360.0);
-    if (d > 180)
-        d -= 360;
-    if (d <= -180)
-        d += 360;
-    return d;
 }
 
 /// Stations once a second from `start`: two at rest at `depth`, then 1 m a
@@ -286,7 +277,7 @@ TEST(CollectedData, pathsAreRebuiltFromScratchOnEveryAssignment) {
         if (t < 2043 || t > 2061)
             continue;
         SCOPED_TRACE(t);
-        EXPECT_NEAR(dDegreesApart(station.dGetAzimuth(), 40), 0, 1e-4);
+        EXPECT_LE(kvtest::angleDiff(station.dGetAzimuth() * 180.0 / PI, 40, 360), 1e-4);
     }
 }
 

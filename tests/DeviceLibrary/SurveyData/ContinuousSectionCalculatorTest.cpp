@@ -14,22 +14,13 @@
 #include "DeviceLibrary/SurveyData/ContinuousSectionCalculator.h"
 #include "Platform/Exceptions.h"
 #include "SurveyTestData.h"
+#include "support/TestSupport.h"
 
 using namespace surveytest;
 
 namespace {
 
 constexpr double INCLINATION = 30.0;
-
-/// Angle from b to a in degrees, in (-180, 180].
-double dDegreesApart(double aRadians, double bDegrees) {
-    double d = std::fmod(aRadians * 180.0 / PI - bDegrees, 360.0);
-    if (d > 180)
-        d -= 360;
-    if (d <= -180)
-        d += 360;
-    return d;
-}
 
 /// A section whose stations come once a second from `start`: two at rest at
 /// `depth`, then moving 1 m a second, two at rest at the end (the end of the
@@ -99,7 +90,7 @@ TEST(ContinuousSectionCalculator, backCorrectionRemovesALinearDrift) {
                 continue;
             SCOPED_TRACE(t);
             const double expected = c.expectMoving + c.expectPerSecond * std::max(0, t - 1001);
-            EXPECT_NEAR(dDegreesApart(station.dGetAzimuth(), expected), 0.0, 1e-4);
+            EXPECT_LE(kvtest::angleDiff(station.dGetAzimuth() * 180.0 / PI, expected, 360), 1e-4);
             EXPECT_NEAR(station.GetAttitude().Inclination, rad(INCLINATION), 1e-5);
             EXPECT_NEAR(station.dGetAbsoluteAz(), rad(c.startAz), 1e-12);
         }
@@ -119,8 +110,9 @@ TEST(ContinuousSectionCalculator, onlyTheMovingStationsAreBackCorrected) {
     auto isIdentity = [](const TQuaternion& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; };
     EXPECT_TRUE(isIdentity(stations.at(1000).GetDriftCorrection()));
     EXPECT_TRUE(isIdentity(stations.at(1003).GetDriftCorrection()));
-    EXPECT_NEAR(dDegreesApart(stations.at(1002).dGetAzimuth(), 50), 0, 1e-4); // the whole correction
-    EXPECT_NEAR(dDegreesApart(stations.at(1003).dGetAzimuth(), 40), 0, 1e-4);
+    EXPECT_LE(kvtest::angleDiff(stations.at(1002).dGetAzimuth() * 180.0 / PI, 50, 360),
+              1e-4); // the whole correction
+    EXPECT_LE(kvtest::angleDiff(stations.at(1003).dGetAzimuth() * 180.0 / PI, 40, 360), 1e-4);
 }
 
 TEST(ContinuousSectionCalculator, aSectionThatNeverMovesIsResetAndAnchoredOnly) {
@@ -140,7 +132,7 @@ TEST(ContinuousSectionCalculator, aSectionThatNeverMovesIsResetAndAnchoredOnly) 
     for (const auto& [t, station] : stationsOf(data, 1)) {
         SCOPED_TRACE(t);
         EXPECT_EQ(station.GetDriftCorrection().w, 1.0);
-        EXPECT_NEAR(dDegreesApart(station.dGetAzimuth(), 40 + (t - 1000)), 0, 1e-4);
+        EXPECT_LE(kvtest::angleDiff(station.dGetAzimuth() * 180.0 / PI, 40 + (t - 1000), 360), 1e-4);
     }
 }
 
@@ -172,9 +164,10 @@ TEST(ContinuousSectionCalculator, aTwoSectionPathIsTiedAcrossItsSections) {
         if (t < 1022 || t > 1040)
             continue;
         SCOPED_TRACE(t);
-        EXPECT_NEAR(dDegreesApart(station.dGetAzimuth(), 40), 0, 1e-4);
+        EXPECT_LE(kvtest::angleDiff(station.dGetAzimuth() * 180.0 / PI, 40, 360), 1e-4);
     }
-    EXPECT_NEAR(dDegreesApart(stationsOf(data, 1).at(1010).dGetAzimuth(), 40 + 0.5 * 9), 0, 1e-4);
+    EXPECT_LE(kvtest::angleDiff(stationsOf(data, 1).at(1010).dGetAzimuth() * 180.0 / PI, 40 + 0.5 * 9, 360),
+              1e-4);
 }
 
 TEST(ContinuousSectionCalculator, referenceAttitudesOfEveryKind) {

@@ -108,6 +108,7 @@ TEST(ContinuousSection, addingKeepsTheFirstStationOfATime) {
 }
 
 TEST(ContinuousSection, referencePriority) {
+    // clang-format off
     struct Step {
         bool start;
         int32_t key;
@@ -121,43 +122,14 @@ TEST(ContinuousSection, referencePriority) {
         TContRefType endType;
         int32_t endKey;
     } cases[] = {
-        {"both set",
-         {{true, 10, crtNorthSeeking}, {false, 20, crtNorthSeeking}},
-         crtNorthSeeking,
-         10,
-         crtNorthSeeking,
-         20},
-        {"manual start refuses north-seeking start",
-         {{true, 1, crtManual}, {true, 10, crtNorthSeeking}},
-         crtManual,
-         1,
-         crtNone,
-         -1},
-        {"manual start refuses north-seeking end",
-         {{true, 1, crtManual}, {false, 10, crtNorthSeeking}},
-         crtManual,
-         1,
-         crtNone,
-         -1},
-        {"end on the start's key becomes the only start",
-         {{true, 10, crtNorthSeeking}, {false, 10, crtManual}},
-         crtManual,
-         10,
-         crtNone,
-         -1},
-        {"start on the end's key clears the end",
-         {{true, 10, crtContinuous}, {false, 20, crtContinuous}, {true, 20, crtNorthSeeking}},
-         crtNorthSeeking,
-         20,
-         crtNone,
-         -1},
-        {"continuous start replaced by manual",
-         {{true, 5, crtContinuous}, {true, 6, crtManual}},
-         crtManual,
-         6,
-         crtNone,
-         -1},
+        {"both set",                                      {{true, 10, crtNorthSeeking}, {false, 20, crtNorthSeeking}},                          crtNorthSeeking, 10, crtNorthSeeking, 20},
+        {"manual start refuses north-seeking start",      {{true, 1, crtManual}, {true, 10, crtNorthSeeking}},                                  crtManual,       1,  crtNone,         -1},
+        {"manual start refuses north-seeking end",        {{true, 1, crtManual}, {false, 10, crtNorthSeeking}},                                 crtManual,       1,  crtNone,         -1},
+        {"end on the start's key becomes the only start", {{true, 10, crtNorthSeeking}, {false, 10, crtManual}},                                crtManual,       10, crtNone,         -1},
+        {"start on the end's key clears the end",         {{true, 10, crtContinuous}, {false, 20, crtContinuous}, {true, 20, crtNorthSeeking}}, crtNorthSeeking, 20, crtNone,         -1},
+        {"continuous start replaced by manual",           {{true, 5, crtContinuous}, {true, 6, crtManual}},                                     crtManual,       6,  crtNone,         -1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TContinuousSection s;

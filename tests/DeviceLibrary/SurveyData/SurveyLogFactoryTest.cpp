@@ -75,49 +75,24 @@ protected:
 } // namespace
 
 TEST_F(SurveyLogFactoryTest, depthGridCases) {
+    // clang-format off
     const struct {
         const char* name;
         std::vector<double> continuous; // section 1: sources 1001, 1002, ...
         Filter filter;
         std::vector<Row> expected;
     } cases[] = {
-        {"grid depths carry the nearest stations",
-         {0.0, 9.7, 20.2, 29.9, 41},
-         {10, NOT_SET, NOT_SET, false, false, false},
-         {{0, 1001}, {10, 1002}, {20, 1003}, {30, 1004}, {40, 1005}}},
-        {"real depths",
-         {0.0, 9.7, 20.2, 29.9, 41},
-         {10, NOT_SET, NOT_SET, false, true, false},
-         {{0, 1001}, {9.7, 1002}, {20.2, 1003}, {29.9, 1004}, {41, 1005}}},
-        {"a negative interval steps by its size",
-         {0.0, 9.7, 20.2, 29.9, 41},
-         {-10, NOT_SET, NOT_SET, false, false, false},
-         {{0, 1001}, {10, 1002}, {20, 1003}, {30, 1004}, {40, 1005}}},
-        {"an interval of 0 steps by 0.1",
-         {0.0, 0.05, 0.1, 0.2, 0.35},
-         {0, NOT_SET, NOT_SET, false, false, false},
-         {{0, 1001}, {0.1, 1003}, {0.2, 1004}, {0.3, 1005}}},
-        {"no station within 5 m of a 20 m grid depth leaves it empty",
-         {0.0, 26, 41},
-         {20, NOT_SET, NOT_SET, false, false, false},
-         {{0, 1001}, {40, 1003}}},
-        {"halfway between two stations the deeper one wins",
-         {0.0, 5, 15},
-         {10, 0.0001, NOT_SET, false, false, false},
-         {{0, 1001}, {10, 1003}}},
-        {"the grid starts and ends at the given depths",
-         {0.0, 9.7, 20.2, 29.9, 41},
-         {10, 15, 30, false, true, false},
-         {{20.2, 1003}}},
-        {"all continuous: no last station to add",
-         {0.0, 9.7, 20.2},
-         {10, NOT_SET, NOT_SET, false, true, true},
-         {{0, 1001}, {9.7, 1002}, {20.2, 1003}}},
-        {"a range far wider than the survey",
-         {0.0, 9.7, 20.2, 29.9, 41},
-         {10, -1e12, 1e12, false, true, false},
-         {{0, 1001}, {9.7, 1002}, {20.2, 1003}, {29.9, 1004}, {41, 1005}}},
+        {"grid depths carry the nearest stations",                     {0.0, 9.7, 20.2, 29.9, 41},  {10, NOT_SET, NOT_SET, false, false, false},  {{0, 1001}, {10, 1002}, {20, 1003}, {30, 1004}, {40, 1005}}},
+        {"real depths",                                                {0.0, 9.7, 20.2, 29.9, 41},  {10, NOT_SET, NOT_SET, false, true, false},   {{0, 1001}, {9.7, 1002}, {20.2, 1003}, {29.9, 1004}, {41, 1005}}},
+        {"a negative interval steps by its size",                      {0.0, 9.7, 20.2, 29.9, 41},  {-10, NOT_SET, NOT_SET, false, false, false}, {{0, 1001}, {10, 1002}, {20, 1003}, {30, 1004}, {40, 1005}}},
+        {"an interval of 0 steps by 0.1",                              {0.0, 0.05, 0.1, 0.2, 0.35}, {0, NOT_SET, NOT_SET, false, false, false},   {{0, 1001}, {0.1, 1003}, {0.2, 1004}, {0.3, 1005}}},
+        {"no station within 5 m of a 20 m grid depth leaves it empty", {0.0, 26, 41},               {20, NOT_SET, NOT_SET, false, false, false},  {{0, 1001}, {40, 1003}}},
+        {"halfway between two stations the deeper one wins",           {0.0, 5, 15},                {10, 0.0001, NOT_SET, false, false, false},   {{0, 1001}, {10, 1003}}},
+        {"the grid starts and ends at the given depths",               {0.0, 9.7, 20.2, 29.9, 41},  {10, 15, 30, false, true, false},             {{20.2, 1003}}},
+        {"all continuous: no last station to add",                     {0.0, 9.7, 20.2},            {10, NOT_SET, NOT_SET, false, true, true},    {{0, 1001}, {9.7, 1002}, {20.2, 1003}}},
+        {"a range far wider than the survey",                          {0.0, 9.7, 20.2, 29.9, 41},  {10, -1e12, 1e12, false, true, false},        {{0, 1001}, {9.7, 1002}, {20.2, 1003}, {29.9, 1004}, {41, 1005}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         data.vClear();

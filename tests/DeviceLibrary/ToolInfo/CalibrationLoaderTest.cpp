@@ -79,67 +79,25 @@ std::string hex8(int32_t checksum) {
 // the members a designated initializer leaves out, which is the point here).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// clang-format off
 const std::vector<Row> kRows = {
     {.name = "file and tool the same", .fileTime = T0, .installedTime = T0},
     {.name = "tool newer", .fileTime = T0, .toolTime = T1, .installedTime = T1, .savesToolFile = true},
     {.name = "no file", .installedTime = T0, .savesToolFile = true},
-    {.name = "file newer, Yes",
-     .fileTime = T1,
-     .answer = plat::IDYES,
-     .installedTime = T1,
-     .asks = true,
-     .uploads = true},
+    {.name = "file newer, Yes", .fileTime = T1, .answer = plat::IDYES, .installedTime = T1, .asks = true, .uploads = true},
     {.name = "file newer, No", .fileTime = T1, .installedTime = T1, .asks = true},
-    {.name = "tool holds another tool's record",
-     .fileTime = T0,
-     .toolRecordSerial = "QZ1-0002",
-     .installedTime = T0,
-     .asks = true,
-     .cachesToolReply = false},
+    {.name = "tool holds another tool's record", .fileTime = T0, .toolRecordSerial = "QZ1-0002", .installedTime = T0, .asks = true, .cachesToolReply = false},
     {.name = "neither valid", .toolRecordSerial = "QZ1-0002", .loaded = false, .cachesToolReply = false},
-    {.name = "surveying",
-     .fileTime = T0,
-     .surveying = true,
-     .loaded = false,
-     .readsTool = false,
-     .cachesToolReply = false},
-    {.name = "serial number unknown",
-     .fileTime = T0,
-     .digestSerial = "",
-     .loaded = false,
-     .cachesToolReply = false},
-    {.name = "cache hit: no calibration read",
-     .cache = Cache::Current,
-     .installedTime = T0,
-     .readsTool = false,
-     .savesToolFile = true},
-    {
-        .name = "stale cache",
-        .toolTime = T1,
-        .cache = Cache::Stale,
-        .installedTime = T1,
-        .savesToolFile = true,
-    },
-    {
-        .name = "cached reply no longer decodes",
-        .cache = Cache::Undecodable,
-        .installedTime = T0,
-        .savesToolFile = true,
-    },
-    {
-        .name = "cache file holds an array",
-        .cache = Cache::Array,
-        .installedTime = T0,
-        .savesToolFile = true,
-    },
+    {.name = "surveying", .fileTime = T0, .surveying = true, .loaded = false, .readsTool = false, .cachesToolReply = false},
+    {.name = "serial number unknown", .fileTime = T0, .digestSerial = "", .loaded = false, .cachesToolReply = false},
+    {.name = "cache hit: no calibration read", .cache = Cache::Current, .installedTime = T0, .readsTool = false, .savesToolFile = true},
+    {.name = "stale cache", .toolTime = T1, .cache = Cache::Stale, .installedTime = T1, .savesToolFile = true,},
+    {.name = "cached reply no longer decodes", .cache = Cache::Undecodable, .installedTime = T0, .savesToolFile = true,},
+    {.name = "cache file holds an array", .cache = Cache::Array, .installedTime = T0, .savesToolFile = true,},
     {.name = "reply without ':'", .reply = Reply::NoColon, .loaded = false, .cachesToolReply = false},
-    {
-        .name = "reply with several ':'",
-        .reply = Reply::SeveralColons,
-        .installedTime = T0,
-        .savesToolFile = true,
-    },
+    {.name = "reply with several ':'", .reply = Reply::SeveralColons, .installedTime = T0, .savesToolFile = true,},
 };
+// clang-format on
 #pragma GCC diagnostic pop
 
 TEST_F(CalibrationLoaderTest, decisionTable) {

@@ -27,36 +27,18 @@ TEST(QtDialogs, messageBoxLayoutTable) {
         SB escapeButton;
         bool foreground;
     };
+    // clang-format off
     const Case cases[] = {
-        {plat::MB_OK, {SB::Ok}, QMessageBox::NoIcon, SB::Ok, SB::Ok, false},
-        {36, {SB::Yes, SB::No}, QMessageBox::Question, SB::Yes, SB::No, false},
-        {48, {SB::Ok}, QMessageBox::Warning, SB::Ok, SB::Ok, false},
-        {plat::MB_OKCANCEL | plat::MB_ICONERROR,
-         {SB::Ok, SB::Cancel},
-         QMessageBox::Critical,
-         SB::Ok,
-         SB::Cancel,
-         false},
-        {plat::MB_YESNOCANCEL | plat::MB_ICONINFORMATION | plat::MB_DEFBUTTON2,
-         {SB::Yes, SB::No, SB::Cancel},
-         QMessageBox::Information,
-         SB::No,
-         SB::Cancel,
-         false},
-        {plat::MB_YESNO | plat::MB_DEFBUTTON2 | plat::MB_SETFOREGROUND,
-         {SB::Yes, SB::No},
-         QMessageBox::NoIcon,
-         SB::No,
-         SB::No,
-         true},
-        {plat::MB_YESNOCANCEL | 0x200u,
-         {SB::Yes, SB::No, SB::Cancel},
-         QMessageBox::NoIcon,
-         SB::Cancel,
-         SB::Cancel,
-         false},
-        {plat::MB_OK | plat::MB_DEFBUTTON2, {SB::Ok}, QMessageBox::NoIcon, SB::Ok, SB::Ok, false},
+        {plat::MB_OK,                                                           {SB::Ok},                      QMessageBox::NoIcon,      SB::Ok,     SB::Ok,     false},
+        {36,                                                                    {SB::Yes, SB::No},             QMessageBox::Question,    SB::Yes,    SB::No,     false},
+        {48,                                                                    {SB::Ok},                      QMessageBox::Warning,     SB::Ok,     SB::Ok,     false},
+        {plat::MB_OKCANCEL | plat::MB_ICONERROR,                                {SB::Ok, SB::Cancel},          QMessageBox::Critical,    SB::Ok,     SB::Cancel, false},
+        {plat::MB_YESNOCANCEL | plat::MB_ICONINFORMATION | plat::MB_DEFBUTTON2, {SB::Yes, SB::No, SB::Cancel}, QMessageBox::Information, SB::No,     SB::Cancel, false},
+        {plat::MB_YESNO | plat::MB_DEFBUTTON2 | plat::MB_SETFOREGROUND,         {SB::Yes, SB::No},             QMessageBox::NoIcon,      SB::No,     SB::No,     true},
+        {plat::MB_YESNOCANCEL | 0x200u,                                         {SB::Yes, SB::No, SB::Cancel}, QMessageBox::NoIcon,      SB::Cancel, SB::Cancel, false},
+        {plat::MB_OK | plat::MB_DEFBUTTON2,                                     {SB::Ok},                      QMessageBox::NoIcon,      SB::Ok,     SB::Ok,     false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const MessageBoxLayout layout = plat::qt::messageBoxLayout(c.flags);
         EXPECT_EQ(layout.buttons, c.buttons) << "flags 0x" << std::hex << c.flags;

@@ -16,7 +16,7 @@
 #include "DeviceLibrary/Presenters/StationPrinter.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "Platform/Qt/QtStringGrid.h"
-#include "Platform/StringGridFake.h"
+#include "Platform/Testing/StringGridFake.h"
 #include "support/TestSupport.h"
 #include "tools/sim/SimSurvey.h"
 

@@ -200,6 +200,7 @@ TEST(CheckConnectionActionTest, checksDeviceModemsAndTool) {
 }
 
 TEST(ConnectActionsTest, connectThroughTheAutoConnectWindowOnTheGuiThread) {
+    // clang-format off
     struct Case {
         const char* name;
         bool serial;
@@ -208,31 +209,12 @@ TEST(ConnectActionsTest, connectThroughTheAutoConnectWindowOnTheGuiThread) {
         std::vector<std::string> texts;
         bool open;
     } cases[] = {
-        {"usb",
-         false,
-         true,
-         AUTO_CONNECT_KEEP_LINK,
-         {"Starting auto-connect.", "Finished auto-connect."},
-         true},
-        {"usb without a device",
-         false,
-         false,
-         AUTO_CONNECT_KEEP_LINK,
-         {"Starting auto-connect.", "Auto-Connect failed.", "Finished auto-connect."},
-         false},
-        {"serial port 7",
-         true,
-         true,
-         "COM7",
-         {"Starting serial auto-connect.", "Finished serial auto-connect."},
-         true},
-        {"serial without a tool",
-         true,
-         false,
-         "COM7",
-         {"Starting serial auto-connect.", "Serial Auto-Connect failed.", "Finished serial auto-connect."},
-         false},
+        {"usb",                   false, true,  AUTO_CONNECT_KEEP_LINK, {"Starting auto-connect.", "Finished auto-connect."},                                              true},
+        {"usb without a device",  false, false, AUTO_CONNECT_KEEP_LINK, {"Starting auto-connect.", "Auto-Connect failed.", "Finished auto-connect."},                      false},
+        {"serial port 7",         true,  true,  "COM7",                 {"Starting serial auto-connect.", "Finished serial auto-connect."},                                true},
+        {"serial without a tool", true,  false, "COM7",                 {"Starting serial auto-connect.", "Serial Auto-Connect failed.", "Finished serial auto-connect."}, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimToolBench bench;

@@ -41,7 +41,7 @@ TEST(AccelDataAction, theCompassTakesTheToolsInclinationAndToolFace_orNothingFro
             const kvsim::ExpectedSolution truth =
                 kvsim::expectedSolution(o.tool.latitude, o.tool.orientation);
             EXPECT_NEAR(compass->dGetInclination(), o.tool.orientation.inclination, 1e-4);
-            EXPECT_LT(angleDiffDeg(compass->dGetGravTF(), truth.gravityToolFace), 0.01);
+            EXPECT_LT(kvtest::angleDiff(compass->dGetGravTF(), truth.gravityToolFace) / DEG, 0.01);
             EXPECT_DOUBLE_EQ(compass->dGetDepth(), rig.controller->depthTracker().dGetCurrentDepth());
             EXPECT_GT(compass->dGetDepth(), 0.0);
         } else {

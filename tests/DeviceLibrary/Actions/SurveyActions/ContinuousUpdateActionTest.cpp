@@ -120,18 +120,14 @@ TEST(ContinuousUpdateAction, update_turnsTheCompassToTheToolsOrientation_withIts
     const TContinuousStation station = sections.at(3).GetStations().begin()->second;
     EXPECT_EQ(station.dGetDepthOffset(), rig.controller->depthTracker().dGetTotalOffset());
     TCompassStation* compass = TCompassStation::pGetInstance();
-    EXPECT_LT(angleDiffDeg(station.GetRawAttitude().Azimuth, o.tool.orientation.azimuth), 1e-3);
+    EXPECT_LT(kvtest::angleDiff(station.GetRawAttitude().Azimuth, o.tool.orientation.azimuth) / DEG, 1e-3);
     EXPECT_NEAR(compass->dGetInclination(), station.GetAttitude().Inclination, 1e-9);
     EXPECT_DOUBLE_EQ(compass->dGetAzimuth(), station.GetAttitude().Azimuth);
     EXPECT_DOUBLE_EQ(compass->dGetDepth(), rig.data().dGetDepthAtTime(station.iGetTimestamp()));
 }
 
 TEST(ContinuousUpdateAction, toolClockAhead_boundedWaitThenWarning_stopEndsTheWait) {
-    RigOptions o = continuousTool(true);
-    // A slower clock: the bounded wait (a second of real time) ends well
-    // before the tool's clock is reached on a loaded machine too.
-    o.speedUp = 5;
-    Rig rig(o);
+    Rig rig(continuousTool(true));
     ASSERT_TRUE(rig.open());
     ASSERT_TRUE(rig.startSurvey()) << rig.windows->allLines();
     ASSERT_TRUE(rig.measure());
@@ -144,6 +140,9 @@ TEST(ContinuousUpdateAction, toolClockAhead_boundedWaitThenWarning_stopEndsTheWa
     c.toolTime = rig.tool.toolClock() + 100;
     c.scheme.temperatureCount = 0;
     rig.tool.setConfig(c);
+    // A slower clock from here: the bounded wait (a second of real time)
+    // ends well before the tool's clock is reached on a loaded machine too.
+    rig.fast.setFactor(5);
     const int64_t start = plat::clock().nowMs();
     requestUpdate(rig);
     const int64_t waited = plat::clock().nowMs() - start;

@@ -128,7 +128,8 @@ TEST(ReadNSMeasurementAction, toolProcessingOnBoard_givesAReferenceStationAndACo
     ASSERT_EQ(references.size(), 1u);
     const TContReferenceStation& ref = references.begin()->second;
     EXPECT_EQ(ref.iGetStationNumber(), 1);
-    EXPECT_LT(angleDiffDeg(ref.dGetAzimuth(), o.tool.orientation.azimuth), 1e-3) << "the tool's own result";
+    EXPECT_LT(kvtest::angleDiff(ref.dGetAzimuth(), o.tool.orientation.azimuth) / DEG, 1e-3)
+        << "the tool's own result";
     // The read asked for a continuous update, which the tool answered.
     ASSERT_TRUE(rig.until([&] { return rig.shown("Continuous update added to survey data."); }));
     EXPECT_EQ(rig.data().GetContinuousSections().size(), 1u);

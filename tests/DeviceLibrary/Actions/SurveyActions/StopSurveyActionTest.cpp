@@ -10,6 +10,9 @@ namespace {
 
 using namespace surveytest;
 
+/// Test-clock ms per real ms while the tool answers nothing.
+constexpr int kSilentSpeedUp = 200;
+
 TEST(StopSurveyAction, declined_theSurveyAndDepthTrackingGoOn) {
     Rig rig;
     ASSERT_TRUE(rig.open());
@@ -46,8 +49,12 @@ TEST(StopSurveyAction, confirmed_endsTheSurveyWhateverTheToolAnswers) {
         const auto silent = [](kvsim::ToolSim&) {};
         if (!row.answersStop)
             rig.tool.registerCommand(2, '!', silent);
-        if (!row.answersReset)
+        if (!row.answersReset) {
+            // From the stop on the tool answers nothing and only time-outs
+            // run: they pass on a clock sped up further.
+            rig.tool.registerCommand(2, '!', [&rig](kvsim::ToolSim&) { rig.fast.setFactor(kSilentSpeedUp); });
             rig.tool.registerCommand(0, 'r', silent);
+        }
         rig.stopSurvey();
         EXPECT_TRUE(rig.shown(row.last));
         EXPECT_EQ(rig.shown("No response from tool. Trying to reset."), !row.answersStop);

@@ -79,10 +79,10 @@ void surveyThreeStations(Rig& rig) {
     std::set<double> depths;
     for (const auto& [time, station] : stations) {
         SCOPED_TRACE("station " + std::to_string(station.iGetStationNumber()));
-        EXPECT_LT(angleDiffDeg(station.dGetAzimuth(), rig.options.tool.orientation.azimuth), 0.02);
+        EXPECT_LT(kvtest::angleDiff(station.dGetAzimuth(), rig.options.tool.orientation.azimuth) / DEG, 0.02);
         EXPECT_NEAR(station.dGetInclination(), rig.options.tool.orientation.inclination, 1e-5);
-        EXPECT_LT(angleDiffDeg(station.dGetGravTF(), truth.gravityToolFace), 1e-3);
-        EXPECT_LT(angleDiffDeg(station.dGetGyroTF(), truth.gyroToolFace), 0.05);
+        EXPECT_LT(kvtest::angleDiff(station.dGetGravTF(), truth.gravityToolFace) / DEG, 1e-3);
+        EXPECT_LT(kvtest::angleDiff(station.dGetGyroTF(), truth.gyroToolFace) / DEG, 0.05);
         ASSERT_EQ(log.count(time), 1u) << "its depth is logged at its time";
         EXPECT_DOUBLE_EQ(station.dGetDepth(), log.at(time));
         depths.insert(station.dGetDepth());
@@ -145,6 +145,9 @@ TEST(SurveyEndToEnd, unpluggedInAMeasurement_oneErrorStationsKeptAndConnectsAgai
     rig.controller->vStartWirelineMeasurement();
     ASSERT_TRUE(rig.until([&] { return rig.qzTool().bIsMeasuring(); }));
     rig.host->stop(); // the device side of the line is gone
+    // Until the measurement's time limit only time-outs can run: a clock
+    // sped up further lets it pass quickly.
+    rig.fast.setFactor(100);
 
     // The measurement ends at its time limit and the last-gyro request that
     // follows finds the line gone: the operator is told once, and what
@@ -161,6 +164,7 @@ TEST(SurveyEndToEnd, unpluggedInAMeasurement_oneErrorStationsKeptAndConnectsAgai
         return std::vector<std::string>(all.begin() + static_cast<long>(shownBefore), all.end());
     };
     ASSERT_TRUE(rig.until([&] { return !rig.qzTool().bIsMeasuring(); }));
+    rig.fast.setFactor(rig.options.speedUp);
     EXPECT_TRUE(rig.until([&] {
         const std::vector<std::string> after = shownSince();
         return std::any_of(after.begin(), after.end(), isError);

@@ -23,7 +23,6 @@
 #include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Connections/LinkTestSupport.h"
-#include "DeviceLibrary/Data/GyroModelTestSupport.h"
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
 #include "DeviceLibrary/DepthCollection/ActiveEncoder.h"
 #include "DeviceLibrary/DepthCollection/TestEncoder.h"
@@ -35,9 +34,10 @@
 #include "DeviceLibrary/QZCommunicators/ToolThreadTestSupport.h"
 #include "DeviceLibrary/SurveyData/CollectedData.h"
 #include "DeviceLibrary/SurveyData/NSStation.h"
-#include "Platform/Hardware/FakeDeviceMonitor.h"
 #include "Platform/Hardware/PortNames.h"
+#include "Platform/Testing/FakeDeviceMonitor.h"
 #include "support/SimToolBench.h"
+#include "support/TestSupport.h"
 #include "tools/sim/ModemPair.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/SimPackets.h"
@@ -96,11 +96,6 @@ inline kvsim::ToolSimConfig surveyTool() {
     c.surveyModeDelayMs = 50;
     c.systemFlags = 0xFFFFFFFF; // active low: no flag set
     return c;
-}
-
-/// Smallest difference of two angles (radians), in degrees.
-inline double angleDiffDeg(double a, double b) {
-    return gyrotest::angleDiff(a, b) / DEG;
 }
 
 struct RigOptions {

@@ -244,6 +244,7 @@ TEST(AutoConnectFormTest, toolThatNeverPowersUp_stopsAfterThreeAutomaticRestarts
 }
 
 TEST(AutoConnectFormTest, downholeModemResetWhilePowering_asksTheOperator) {
+    // clang-format off
     struct Case {
         const char* name;
         std::vector<int> answers;
@@ -251,25 +252,11 @@ TEST(AutoConnectFormTest, downholeModemResetWhilePowering_asksTheOperator) {
         std::vector<std::string> lines;
         bool connected;
     } cases[] = {
-        {"cancel aborts",
-         {plat::IDCANCEL},
-         false,
-         {W(_DHModemReset), F(_ModemResetAbort), F(_ErrorMessage6),
-          F("Connection Failed: Modem Reset Enabling Power."), F("Connection not established.")},
-         false},
-        {"no goes on with the tool's batteries",
-         {plat::IDNO},
-         true,
-         {W(_DHModemReset), S("Power setting updated. Tool using batteries."), N(_SettingUpTool),
-          S("Connection established.")},
-         true},
-        {"yes resets the modem and tries again",
-         {plat::IDYES, plat::IDCANCEL},
-         false,
-         {W(_DHModemReset), W(_ResettingModem), W(_TurnOnModemPowerRetry), N(_ModemPowerTurnedOn),
-          W(_DHModemReset), F(_ModemResetAbort)},
-         false},
+        {"cancel aborts",                        {plat::IDCANCEL},              false, {W(_DHModemReset), F(_ModemResetAbort), F(_ErrorMessage6), F("Connection Failed: Modem Reset Enabling Power."), F("Connection not established.")}, false},
+        {"no goes on with the tool's batteries", {plat::IDNO},                  true,  {W(_DHModemReset), S("Power setting updated. Tool using batteries."), N(_SettingUpTool), S("Connection established.")},                            true},
+        {"yes resets the modem and tries again", {plat::IDYES, plat::IDCANCEL}, false, {W(_DHModemReset), W(_ResettingModem), W(_TurnOnModemPowerRetry), N(_ModemPowerTurnedOn), W(_DHModemReset), F(_ModemResetAbort)},                  false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimToolBench bench;
@@ -288,23 +275,17 @@ TEST(AutoConnectFormTest, downholeModemResetWhilePowering_asksTheOperator) {
 }
 
 TEST(AutoConnectFormTest, toolPoweredByModemWhenBatteriesAreWanted_asksWhichPowerToUse) {
+    // clang-format off
     struct Case {
         const char* name;
         int answer;
         std::vector<std::string> lines;
         std::string modemCommands;
     } cases[] = {
-        {"yes switches the modem power off and runs again",
-         plat::IDYES,
-         {N(_ConfirmUsingModemPower), N(_TurningOffModemPower), N(_ConfirmModemPowerOff), N(_CheckingUHModem),
-          S(_ToolUsingBatteries), S("Connection established.")},
-         "SoS"},
-        {"no keeps the modem power",
-         plat::IDNO,
-         {N(_ConfirmUsingModemPower), N(_ContinuingUsingModemPower), N(_SettingUpTool),
-          S("Connection established.")},
-         "S"},
+        {"yes switches the modem power off and runs again", plat::IDYES, {N(_ConfirmUsingModemPower), N(_TurningOffModemPower), N(_ConfirmModemPowerOff), N(_CheckingUHModem), S(_ToolUsingBatteries), S("Connection established.")}, "SoS"},
+        {"no keeps the modem power",                        plat::IDNO,  {N(_ConfirmUsingModemPower), N(_ContinuingUsingModemPower), N(_SettingUpTool), S("Connection established.")},                                                "S"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimToolBench bench;

@@ -162,39 +162,15 @@ TEST_F(FinderTest, questionsWhenTheFilesDisagree) {
     const std::string diffNewerCalb = "Time stamps differ: 1700000000:1700000500";
     const std::string diffNewerCal = "Time stamps differ: 1700000500:1700000000";
     const std::string useNewer = "\nShould I use the more recent calibration?";
+    // clang-format off
     const Case cases[] = {
-        {"binary newer, yes",
-         1700000000,
-         1700000500,
-         {plat::IDYES},
-         1700000500,
-         "Found calibration " + calb() + " that is more recent than " + cal() + ".\n" + diffNewerCalb +
-             useNewer,
-         1700000500},
-        {"binary newer, no", 1700000000, 1700000500, {plat::IDNO}, 1700000000, "", 1700000500},
-        {"text newer, no",
-         1700000500,
-         1700000000,
-         {plat::IDNO},
-         1700000000,
-         "Found calibration " + cal() + " that is more recent than " + calb() + ".\n" + diffNewerCal +
-             useNewer,
-         1700000000},
-        {"text newer, yes, keep binary",
-         1700000500,
-         1700000000,
-         {plat::IDYES, plat::IDNO},
-         1700000500,
-         "",
-         1700000000},
-        {"text newer, yes, update binary",
-         1700000500,
-         1700000000,
-         {plat::IDYES, plat::IDYES},
-         1700000500,
-         "",
-         1700000500},
+        {"binary newer, yes",              1700000000, 1700000500, {plat::IDYES},              1700000500, "Found calibration " + calb() + " that is more recent than " + cal() + ".\n" + diffNewerCalb + useNewer, 1700000500},
+        {"binary newer, no",               1700000000, 1700000500, {plat::IDNO},               1700000000, "",                                                                                                      1700000500},
+        {"text newer, no",                 1700000500, 1700000000, {plat::IDNO},               1700000000, "Found calibration " + cal() + " that is more recent than " + calb() + ".\n" + diffNewerCal + useNewer,  1700000000},
+        {"text newer, yes, keep binary",   1700000500, 1700000000, {plat::IDYES, plat::IDNO},  1700000500, "",                                                                                                      1700000000},
+        {"text newer, yes, update binary", 1700000500, 1700000000, {plat::IDYES, plat::IDYES}, 1700000500, "",                                                                                                      1700000500},
     };
+    // clang-format on
     for (const auto& c : cases) {
         writeCal(c.calbStamp);
         writeCalb(calRecord());

@@ -10,12 +10,14 @@
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/KR5Proc.h"
 #include "DeviceLibrary/lib/common/NS2DProcess.h"
+#include "support/TestSupport.h"
 #include "tools/sim/ForwardModel.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double D = kPi / 180;
+using kvtest::angleDiff;
 
 struct Case {
     double latitude, azimuth, inclination, toolFace; // degrees
@@ -27,10 +29,6 @@ std::string describe(const Case& c) {
     s << "lat " << c.latitude << " az " << c.azimuth << " inc " << c.inclination << " tf " << c.toolFace
       << " indexer " << c.indexerSteps;
     return s.str();
-}
-
-double angleDiff(double a, double b) {
-    return std::fabs(std::remainder(a - b, 2 * kPi));
 }
 
 /// One measurement through the sensor maths and the solution, as the
@@ -245,30 +243,22 @@ TEST(NSSolutionTest, everyOrientationAroundTheMirrorPocketComesOutRight) {
 // the right minimum) keeps its result.
 TEST(NSSolutionTest, aGoodFitNeverChanges) {
     const CALIBRATION_DATA cal = kvsim::makeTestCalibration();
+    // clang-format off
     struct Row {
         Case c;
         double gyroNoise; // x Omega
         double azimuth, gyroToolFace, fit;
         int evaluations; // -1: not compared
     } rows[] = {
-        {{30, 135, 70, -120, 0}, 0, 2.3561996073355336, 0.59044605207062284, 1.8848098163487568e-09, 2319},
-        {{30, 145, 80, -120, 0}, 0, 2.5307216760712539, 0.86000412279291338, 2.1238176281492576e-09, 2070},
-        {{22, 130, 88, -140, 0}, 0, 2.2689318282493991, 0.65656452004091959, 1.0503875331692595e-09, 2164},
-        {{52, 123, 35, 10, 300}, 0, 2.1467628144155322, 2.3587745177559958, 1.1483364102317116e-09, 2447},
-        {{-41, -90, 88, 73, 2400},
-         0,
-         -1.570578418595771,
-         -0.010451604507009441,
-         1.7741873561529061e-09,
-         2546},
-        {{0, 179.9, 3, -150, -9000},
-         0,
-         3.1398485771702513,
-         0.52244793637338904,
-         4.5932212517733592e-10,
-         3126},
-        {{52, 70, 30, 25, 0}, 1e-2, 1.2202342507125954, 1.7116532975971843, 0.0098307710074995031, -1},
+        {{30, 135, 70, -120, 0},     0,    2.3561996073355336, 0.59044605207062284,   1.8848098163487568e-09, 2319},
+        {{30, 145, 80, -120, 0},     0,    2.5307216760712539, 0.86000412279291338,   2.1238176281492576e-09, 2070},
+        {{22, 130, 88, -140, 0},     0,    2.2689318282493991, 0.65656452004091959,   1.0503875331692595e-09, 2164},
+        {{52, 123, 35, 10, 300},     0,    2.1467628144155322, 2.3587745177559958,    1.1483364102317116e-09, 2447},
+        {{-41, -90, 88, 73, 2400},   0,    -1.570578418595771, -0.010451604507009441, 1.7741873561529061e-09, 2546},
+        {{0, 179.9, 3, -150, -9000}, 0,    3.1398485771702513, 0.52244793637338904,   4.5932212517733592e-10, 3126},
+        {{52, 70, 30, 25, 0},        1e-2, 1.2202342507125954, 1.7116532975971843,    0.0098307710074995031,  -1},
     };
+    // clang-format on
     for (const Row& row : rows) {
         kvsim::SensorNoise noise;
         noise.gyroRadPerSec = row.gyroNoise * TNS2DProcess::OMEGA;

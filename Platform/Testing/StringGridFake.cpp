@@ -1,4 +1,4 @@
-#include "Platform/StringGridFake.h"
+#include "Platform/Testing/StringGridFake.h"
 
 #include <algorithm>
 #include <exception>

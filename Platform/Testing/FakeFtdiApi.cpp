@@ -1,4 +1,4 @@
-#include "Platform/Hardware/FakeFtdiApi.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 
 #include "Platform/Clock.h"
 
