@@ -93,6 +93,7 @@ bool TThread::WaitForWake(uint32_t ms) {
 }
 
 void TThread::run() {
+    m_ownThread.bindToCurrentThread();
     pthread_setname_np(pthread_self(), threadName(typeid(*this)).c_str());
     try {
         Execute();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Platform/Event.h"
+#include "Platform/ThreadChecker.h"
 
 class TThread {
 public:
@@ -38,6 +39,10 @@ public:
     bool Finished() const { return m_finished.load(); }
     /// Message of an exception that left Execute (empty if none).
     std::string FatalMessage() const;
+    /// Bound to this object's thread once it runs (to none before): the
+    /// operations that only the thread itself may call check it with
+    /// KV_DCHECK_CALLED_ON_VALID_THREAD(ownThread()).
+    const plat::ThreadChecker& ownThread() const { return m_ownThread; }
 
     /// Runs fn on the GUI thread and waits (inline on the GUI thread).
     static void Synchronize(const std::function<void()>& fn);
@@ -62,4 +67,5 @@ private:
     std::string m_fatalMessage;
     std::function<void()> m_onFinished;
     plat::Event m_wake;
+    plat::ThreadChecker m_ownThread{plat::ThreadChecker::Unbound{}};
 };

@@ -16,6 +16,7 @@
 #include "DeviceLibrary/ToolInfo/QZTool.h"
 #include "Platform/Clock.h"
 #include "Platform/IniFile.h"
+#include "Platform/ThreadChecker.h"
 
 TQZToolActions::TQZToolActions(IToolServices& controller, TToolThreadParts& parts)
     : ICommActionsQueue(&controller.tool(), controller.progressView(), std::move(parts.actions)),
@@ -37,6 +38,7 @@ TQZToolActions::~TQZToolActions() {
 }
 
 void TQZToolActions::vRunNextAction() {
+    KV_DCHECK_THREAD(ownThread().calledOnValidThread(), "the action queue runs on the tool thread only");
     if (!bHasActions()) {
         WaitForWake(iIdleWaitMs());
         return;

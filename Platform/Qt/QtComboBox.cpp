@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include "Platform/Qt/QtGuiThread.h"
+
 namespace plat::qt {
 
 namespace {
@@ -13,17 +15,20 @@ QString toQString(const std::string& text) {
 QtComboBox::QtComboBox(QComboBox* widget, bool sorted) : m_widget(widget), m_sorted(sorted) {}
 
 void QtComboBox::clear() {
+    KV_DCHECK_ON_GUI_THREAD();
     if (m_widget)
         m_widget->clear();
 }
 
 void QtComboBox::setSorted(bool sorted) {
+    KV_DCHECK_ON_GUI_THREAD();
     m_sorted = sorted;
     if (sorted && m_widget)
         m_widget->model()->sort(0);
 }
 
 void QtComboBox::addItem(const std::string& text) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (!m_widget)
         return;
     const QString item = toQString(text);
@@ -48,6 +53,7 @@ std::string QtComboBox::itemText(int index) const {
 }
 
 void QtComboBox::setItemIndex(int index) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (m_widget)
         m_widget->setCurrentIndex(index >= 0 && index < m_widget->count() ? index : -1);
 }

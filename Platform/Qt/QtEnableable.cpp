@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QWidget>
 
+#include "Platform/Qt/QtGuiThread.h"
+
 namespace plat::qt {
 
 QtEnableable::QtEnableable(QAction* action) : m_action(action) {}
@@ -10,6 +12,7 @@ QtEnableable::QtEnableable(QAction* action) : m_action(action) {}
 QtEnableable::QtEnableable(QWidget* widget) : m_widget(widget) {}
 
 void QtEnableable::setEnabled(bool enabled) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (m_action)
         m_action->setEnabled(enabled);
     else if (m_widget)

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "Platform/Qt/QtGuiThread.h"
 #include "Platform/StringGrid.h"
 
 namespace plat::qt {
@@ -70,6 +71,7 @@ void Gauge::paintEvent(QPaintEvent*) {
 QtGauge::QtGauge(Gauge* widget) : m_widget(widget) {}
 
 void QtGauge::setProgress(int percent) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (m_widget)
         m_widget->setProgress(percent);
 }
@@ -79,11 +81,13 @@ int QtGauge::progress() const {
 }
 
 void QtGauge::setForeColour(uint32_t colour) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (m_widget)
         m_widget->setForeColour(colourOf(colour));
 }
 
 void QtGauge::setBackColour(uint32_t colour) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (m_widget)
         m_widget->setBackColour(colourOf(colour));
 }
@@ -91,6 +95,7 @@ void QtGauge::setBackColour(uint32_t colour) {
 QtColouredText::QtColouredText(QWidget* widget) : m_widget(widget) {}
 
 void QtColouredText::setText(const std::string& text) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (m_widget)
         m_widget->setProperty("text", QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -100,6 +105,7 @@ std::string QtColouredText::text() const {
 }
 
 void QtColouredText::setBackColour(uint32_t colour) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (!m_widget)
         return;
     QPalette p = m_widget->palette();
@@ -109,6 +115,7 @@ void QtColouredText::setBackColour(uint32_t colour) {
 }
 
 void QtColouredText::setFontColour(uint32_t colour) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (!m_widget)
         return;
     QPalette p = m_widget->palette();

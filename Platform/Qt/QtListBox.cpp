@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QListWidget>
 
+#include "Platform/Qt/QtGuiThread.h"
+
 namespace plat::qt {
 
 QtListBox::QtListBox(QListWidget* widget, int itemHeight) : m_widget(widget), m_itemHeight(itemHeight) {
@@ -17,12 +19,14 @@ int QtListBox::count() const {
 }
 
 void QtListBox::deleteItem(int index) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (!m_widget || index < 0 || index >= m_widget->count())
         return;
     delete m_widget->takeItem(index);
 }
 
 void QtListBox::addItem(const std::string& text) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (!m_widget)
         return;
     const QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

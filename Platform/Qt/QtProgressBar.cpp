@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Platform/Qt/QtGuiThread.h"
+
 namespace plat::qt {
 
 QtProgressBar::QtProgressBar(QProgressBar* bar) : m_bar(bar) {
@@ -67,6 +69,7 @@ void QtProgressBar::setNormal() {
 }
 
 void QtProgressBar::apply() {
+    KV_DCHECK_ON_GUI_THREAD();
     if (!m_bar)
         return;
     if (m_marquee) {

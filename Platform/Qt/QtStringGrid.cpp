@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include "Platform/Qt/QtColumnPicker.h"
+#include "Platform/Qt/QtGuiThread.h"
 #include "Platform/Qt/QtStringGridModel.h"
 #include "Platform/Text.h"
 
@@ -482,6 +483,7 @@ std::string QtStringGrid::cell(int col, int row) const {
 }
 
 void QtStringGrid::setCell(int col, int row, const std::string& text) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (StringGridModel::Cell* c = m_model->cell(col, row)) {
         c->text = text;
         scheduleRepaint(row < fixedRows());
@@ -638,6 +640,7 @@ int QtStringGrid::colWidth(int col) const {
 }
 
 void QtStringGrid::setColWidth(int col, int width) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (col < 0 || col >= colCount())
         return;
     if (width <= 0)
@@ -660,6 +663,7 @@ int QtStringGrid::rowHeight(int row) const {
 }
 
 void QtStringGrid::setRowHeight(int row, int height) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (row < 0 || row >= rowCount())
         return;
     height = std::max(height, 1);
@@ -776,6 +780,7 @@ int QtStringGrid::row() const {
 }
 
 void QtStringGrid::selectRows(int row, int count) {
+    KV_DCHECK_ON_GUI_THREAD();
     const int first = m_model->modelRow(row);
     const int rows = m_model->rowCount();
     if (count < 1 || first < 0 || first >= rows || colCount() == 0)
@@ -884,6 +889,7 @@ void QtStringGrid::invalidate() {
 }
 
 void QtStringGrid::scheduleRepaint(bool headerToo) {
+    KV_DCHECK_ON_GUI_THREAD();
     m_headerDirty = m_headerDirty || headerToo;
     if (m_repaintPending)
         return;
@@ -1235,6 +1241,7 @@ void QtStringGrid::syncFixedColumns() {
 }
 
 void QtStringGrid::layoutNow() const {
+    KV_DCHECK_ON_GUI_THREAD();
     m_view->layoutNow();
 }
 

@@ -2,11 +2,14 @@
 
 #include <QVariant>
 
+#include "Platform/Qt/QtGuiThread.h"
+
 namespace plat::qt {
 
 QtTextControl::QtTextControl(QWidget* widget) : m_widget(widget) {}
 
 void QtTextControl::setText(const std::string& text) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (m_widget)
         m_widget->setProperty("text", QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }

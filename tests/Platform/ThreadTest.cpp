@@ -44,6 +44,41 @@ TEST(Thread, createdSuspendedAndStartedExplicitly) {
     EXPECT_TRUE(t.Finished());
 }
 
+TEST(Thread, ownThreadIsBoundToTheRunningThreadOnly) {
+    std::atomic<int> onOwn{-1}; ///< what the thread itself saw
+    std::atomic<bool> release{false};
+    FnThread t([&](FnThread& self) {
+        onOwn = self.ownThread().calledOnValidThread() ? 1 : 0;
+        while (!release.load() && !self.Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    // Before the start no thread is the thread's own, its creator neither.
+    EXPECT_FALSE(t.ownThread().calledOnValidThread());
+    t.Start();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return onOwn.load() >= 0; }));
+    EXPECT_EQ(onOwn.load(), 1);
+    EXPECT_FALSE(t.ownThread().calledOnValidThread());
+    release = true;
+    t.WaitFor();
+}
+
+TEST(ThreadDeathTest, anOperationOfTheThreadCalledFromAnotherAborts) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are compiled out with NDEBUG";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FnThread t([](FnThread& self) {
+        while (!self.Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    t.Start();
+    EXPECT_DEATH(KV_DCHECK_CALLED_ON_VALID_THREAD(t.ownThread()),
+                 "Thread check failed: called off the thread that t.ownThread\\(\\) is bound to");
+    t.Terminate();
+    t.WaitFor();
+#endif
+}
+
 TEST(Thread, terminateIsCooperative) {
     std::atomic<int> turns{0};
     FnThread t([&](FnThread& self) {

@@ -38,10 +38,18 @@ const std::string& scratchRoot() {
 void isolateEnvironment() {
     if (!g_root.empty())
         return;
-    std::string tmpl = (fs::temp_directory_path() / "kolvexer-test-XXXXXX").string();
+    // A test process that this one starts (a death test runs this binary
+    // again and ends it with an abort) makes its folder inside this one's,
+    // which goes when this process ends.
+    const char* parent = std::getenv("KV_TEST_SCRATCH_PARENT");
+    std::error_code ec;
+    const fs::path base =
+        parent && fs::is_directory(parent, ec) ? fs::path(parent) : fs::temp_directory_path();
+    std::string tmpl = (base / "kolvexer-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("cannot create a scratch folder");
     g_root = tmpl;
+    setenv("KV_TEST_SCRATCH_PARENT", g_root.c_str(), 1);
     const std::string home = g_root + "/home";
     fs::create_directories(home);
     setenv("HOME", home.c_str(), 1);

@@ -127,6 +127,17 @@ TEST(QZToolThreadTest, runnerTurnsEveryFailureIntoATextAndMovesOn) {
 }
 
 /// Counts the resets of the session's idle timer.
+TEST(QZToolThreadDeathTest, theQueueRunsOnTheToolThreadOnly) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are compiled out with NDEBUG";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Rig rig;
+    EXPECT_DEATH(rig.thread().vRunNextAction(),
+                 "Thread check failed: the action queue runs on the tool thread only");
+#endif
+}
+
 struct CountingIdleTimer : plat::ISessionIdleTimer {
     void reset() override { ++resets; }
     std::atomic<int> resets{0};
