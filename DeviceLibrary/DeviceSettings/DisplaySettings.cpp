@@ -83,8 +83,6 @@ TDisplaySettings::TDisplaySettings() {
     TDisplaySettings::vSetDefaults();
 }
 
-TDisplaySettings::~TDisplaySettings() = default;
-
 template <class Self, class Op> void TDisplaySettings::forEachValue(Self& self, Op&& op) {
     using namespace settings_keys;
     op(TKey{CONVENTION, "UnitConvention"}, self.UnitConvention, true);
@@ -182,7 +180,7 @@ bool TDisplaySettings::bIsOilGasConvention() const {
 
 void TDisplaySettings::vSetZeroConvention(bool oilGas, bool positiveDown) {
     TMXLock lock(m_mutex);
-    ZeroConvention = oilGas ? 0 : positiveDown ? 2 : 1;
+    ZeroConvention = static_cast<int16_t>(oilGas ? 0 : positiveDown ? 2 : 1);
 }
 
 bool TDisplaySettings::bGetEqualScaleNSEW() const {
