@@ -106,6 +106,7 @@ void TCheckCommands::LoadDirDataButtonClick() {
     std::string reason;
     if (!bLoadCheckFile(path, &reason)) {
         // Nothing was loaded: say so and why, instead of the success box.
+        // NOLINTNEXTLINE(bugprone-unused-raii): asks at once; the answer is not needed.
         TUserResponse(BOX_CAPTION, "Data not loaded from\r\n\r\n" + path + "\r\n\r\n" + reason,
                       plat::MB_OK | plat::MB_ICONERROR);
         return;

@@ -223,6 +223,7 @@ void TReportGenerator::vBuildReport(plat::qt::ReportPage& page) const {
     table.headerCols = RESULTS_FIXED_COLS;
     for (const std::vector<TCell>& row : GetResultsCells()) {
         std::vector<plat::qt::ReportCell> cells;
+        cells.reserve(row.size());
         for (const TCell& cell : row)
             cells.push_back({cell.text, cell.colour});
         table.rows.push_back(std::move(cells));

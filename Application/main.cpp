@@ -111,7 +111,8 @@ int run(int argc, char** argv) {
 
     KvApplication app(argc, argv);
     QApplication::setApplicationName(kProgramName);
-    setlocale(LC_NUMERIC, "C");
+    // Before any other thread starts.
+    setlocale(LC_NUMERIC, "C"); // NOLINT(concurrency-mt-unsafe)
     plat::qt::installQtPlatform(true);
     TThread::SetFatalHandler(
         [](const std::string& text) { logError("Thread ended by an exception: " + text); });

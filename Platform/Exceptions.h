@@ -17,11 +17,14 @@ public:
     std::string Message() const { return what(); }
 };
 
+// Name and Base are class names, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define PLAT_DECLARE_EXCEPTION(Name, Base)                                     \
     class Name : public Base {                                                 \
     public:                                                                    \
         explicit Name(const std::string& msg) : Base(msg) {}                   \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 PLAT_DECLARE_EXCEPTION(EArgumentException, Exception)
 PLAT_DECLARE_EXCEPTION(EArgumentOutOfRangeException, EArgumentException)

@@ -512,7 +512,7 @@ std::string dataRoot() {
 std::string documentsFolder() {
     const std::string override = dataOverride();
     if (!override.empty()) {
-        const std::string docs = path::combine(override, "Documents");
+        std::string docs = path::combine(override, "Documents");
         forceDirectories(docs);
         return docs;
     }

@@ -16,6 +16,7 @@ int spawnDetached(const std::string& program, const std::vector<std::string>& ar
     storage.push_back(program);
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (auto& s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "Platform/Exceptions.h"
+#include "Platform/Paths.h"
 #include "Platform/Text.h"
 
 namespace plat {
@@ -52,7 +53,7 @@ TcpClient::~TcpClient() {
 
 void TcpClient::fail(const std::string& what, int err) {
     m_broken = true;
-    throw ENetError(what + ": " + std::strerror(err));
+    throw ENetError(what + ": " + errorText(err));
 }
 
 void TcpClient::connect(const std::string& host, int32_t port, uint32_t timeoutMs) {
@@ -75,14 +76,14 @@ void TcpClient::connect(const std::string& host, int32_t port, uint32_t timeoutM
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        throw ENetError(std::string("Cannot create a socket: ") + std::strerror(errno));
+        throw ENetError(std::string("Cannot create a socket: ") + errorText(errno));
     m_fd = fd;
     m_broken = false;
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
     auto failAndClose = [this](const std::string& what, int err) {
-        const std::string text = what + ": " + std::strerror(err);
+        const std::string text = what + ": " + errorText(err);
         close();
         throw ENetError(text);
     };
@@ -166,7 +167,7 @@ void TcpClient::sendAll(const uint8_t* data, size_t count, uint32_t timeoutMs) {
         }
         if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
             m_broken = true;
-            throw ENetClosed(std::string("Connection closed by the peer: ") + std::strerror(errno));
+            throw ENetClosed(std::string("Connection closed by the peer: ") + errorText(errno));
         }
         fail("Cannot send", n < 0 ? errno : EIO);
     }
@@ -197,7 +198,7 @@ void TcpClient::readExact(uint8_t* out, size_t count, uint32_t timeoutMs) {
         }
         if (errno == ECONNRESET) {
             m_broken = true;
-            throw ENetClosed(std::string("Connection reset by the peer: ") + std::strerror(errno));
+            throw ENetClosed(std::string("Connection reset by the peer: ") + errorText(errno));
         }
         fail("Cannot read", errno);
     }

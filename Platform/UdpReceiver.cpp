@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +10,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Exceptions.h"
+#include "Platform/Paths.h"
 
 namespace plat {
 
@@ -67,14 +67,14 @@ void UdpReceiver::start() {
 
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        throw ENetError(std::string("Unable to create a UDP socket: ") + std::strerror(errno));
+        throw ENetError(std::string("Unable to create a UDP socket: ") + errorText(errno));
     const int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         const int err = errno;
         ::close(fd);
         throw ENetError("Unable to listen on UDP port " + std::to_string(m_port.load()) + " at " +
-                        (local.empty() ? std::string("all addresses") : local) + ": " + std::strerror(err));
+                        (local.empty() ? std::string("all addresses") : local) + ": " + errorText(err));
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -158,7 +158,7 @@ void UdpReceiver::run(int fd, bool filtered, uint32_t senderAddress) {
                 continue;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_failure = std::string("UDP receive failed: ") + std::strerror(errno);
+                m_failure = std::string("UDP receive failed: ") + errorText(errno);
             }
             m_changed.notify_all();
             return;

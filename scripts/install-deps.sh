@@ -9,6 +9,7 @@ PACKAGES=(
   zlib1g-dev libzip-dev libpcre2-dev libjpeg-dev
   libudev-dev libftdi1-dev libdbus-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-tidy
   unzip xvfb xauth fonts-dejavu-core
   dbus
   poppler-utils

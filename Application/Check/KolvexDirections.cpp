@@ -371,9 +371,9 @@ void TKolvexDirections::vWriteSummary(std::vector<std::string>& lines, const TDi
                                       double stdDevLimitDegrees) const {
     const TResultsMap results = GetAllResults(gyroTFLimitDegrees);
     const TCheckSummary summary(results, errorLimitDegrees, stdDevLimitDegrees);
-    lines.push_back("Max Ave Err");
+    lines.emplace_back("Max Ave Err");
     lines.push_back(summary.GetAverageError().sGetCsvLine());
-    lines.push_back("Max Std Dev");
+    lines.emplace_back("Max Std Dev");
     lines.push_back(summary.GetStdDev().sGetCsvLine());
     lines.emplace_back();
     lines.push_back("Direction," + TDirectionResults::sGetCsvHeader(display));

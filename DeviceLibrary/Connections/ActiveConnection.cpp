@@ -64,6 +64,9 @@ bool TActiveConnection::bIsSerial() {
     return locked(m_mutex, [&] { return m_pConnection && m_pConnection->bIsSerial(); });
 }
 
+// Takes the last reference by value: the transport is released here, outside
+// the caller's lock, not when the caller's member goes.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void TActiveConnection::vRetire(std::shared_ptr<ICommunicator> old) {
     if (old && old->bIsOpen())
         old->bClose();

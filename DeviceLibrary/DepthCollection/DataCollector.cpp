@@ -91,16 +91,16 @@ bool TDataCollector::bTryRead(TDepthEncoder& encoder, TDepthPoint& point,
                               std::vector<std::string>& messages) {
     try {
         if (!encoder.bIsConnected()) {
-            messages.push_back("Not connected.");
+            messages.emplace_back("Not connected.");
             return false;
         }
         return encoder.bReadCheckedPoint(point);
     } catch (const plat::EArgumentException& e) {
-        messages.push_back("Failed to convert encoder string.");
-        messages.push_back(e.what());
+        messages.emplace_back("Failed to convert encoder string.");
+        messages.emplace_back(e.what());
     } catch (const std::exception& e) {
-        messages.push_back("Failed to collect depth data.");
-        messages.push_back(e.what());
+        messages.emplace_back("Failed to collect depth data.");
+        messages.emplace_back(e.what());
     }
     return false;
 }

@@ -21,6 +21,7 @@ int64_t TReadingFallback::iAgeMs() const {
 }
 
 std::string TReadingFallback::sSpentMessage(const std::string& cause) const {
-    return "No valid reading from the depth encoder for " + plat::formatFloat("0.0", iAgeMs() / 1000.0, '.') +
-           " s (" + std::to_string(m_failedReads) + " failed reads in a row): " + cause;
+    return "No valid reading from the depth encoder for " +
+           plat::formatFloat("0.0", static_cast<double>(iAgeMs()) / 1000.0, '.') + " s (" +
+           std::to_string(m_failedReads) + " failed reads in a row): " + cause;
 }

@@ -78,8 +78,6 @@ TDisplaySettings::TDisplaySettings() {
     TDisplaySettings::vSetDefaults();
 }
 
-TDisplaySettings::~TDisplaySettings() = default;
-
 template <class Self, class Op> void TDisplaySettings::forEachValue(Self& self, Op&& op) {
     using namespace settings_keys;
     op(TKey{CONVENTION, "UnitConvention"}, self.UnitConvention, true);
@@ -168,7 +166,7 @@ bool TDisplaySettings::bIsOilGasConvention() const {
 }
 
 void TDisplaySettings::vSetZeroConvention(bool oilGas, bool positiveDown) {
-    locked(m_mutex, [&] { ZeroConvention = oilGas ? 0 : positiveDown ? 2 : 1; });
+    locked(m_mutex, [&] { ZeroConvention = static_cast<int16_t>(oilGas ? 0 : positiveDown ? 2 : 1); });
 }
 
 bool TDisplaySettings::bGetEqualScaleNSEW() const {

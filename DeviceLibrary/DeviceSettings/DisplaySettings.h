@@ -58,7 +58,7 @@ public:
     static constexpr int USE_DISPLAY_PRECISION = 999;
 
     TDisplaySettings();
-    ~TDisplaySettings();
+    ~TDisplaySettings() = default;
 
     void vSetDefaults();
     void vSaveIni(plat::IniFile& ini);

@@ -110,10 +110,9 @@ std::string sLogLevelTag(TLogLevel level) {
 }
 
 TLogFileLine::TLogFileLine()
-    : iSourceLine(0), dtTime(plat::now()), uMilliseconds(plat::GetTickCount() % 1000), kind(llEmpty) {}
+    : dtTime(plat::now()), uMilliseconds(plat::GetTickCount() % 1000), kind(llEmpty) {}
 
-TLogFileLine::TLogFileLine(const std::string& text)
-    : sText(text), iSourceLine(RAW_LINE), dtTime(0), uMilliseconds(0), kind(llLine) {}
+TLogFileLine::TLogFileLine(const std::string& text) : sText(text), iSourceLine(RAW_LINE), kind(llLine) {}
 
 TLogFileLine::TLogFileLine(const std::string& text, const std::string& label)
     : sText(text), sSource(label), iSourceLine(LABELLED_LINE), dtTime(plat::now()),

@@ -104,7 +104,7 @@ void TNorthSeekerPacket::vRxHexPacket(uint8_t typeLetter, ICommunicator* comm, u
     uint8_t header[7] = {};
     comm->vReadNumChars(header, 6, 1);
     m_sCommText += comm->sGetLastReceived();
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
         const std::string pair(reinterpret_cast<const char*>(header) + 2 * i, 2);
         uint8_t value = 0;
         if (!bTryReadHexPairStrict(pair, value))
@@ -118,7 +118,7 @@ void TNorthSeekerPacket::vRxHexPacket(uint8_t typeLetter, ICommunicator* comm, u
     std::vector<uint8_t> text(chars + 1);
     comm->vRxNumChars(text.data(), chars, 3000);
     m_sCommText += comm->sGetLastReceived();
-    for (uint32_t i = 0; i < chars / 2; ++i)
+    for (size_t i = 0; i < chars / 2; ++i)
         buffer[4 + i] = iReadHexPair(std::string_view(reinterpret_cast<const char*>(text.data()) + 2 * i, 2));
     if (!bCheckPacketCrc(buffer, length)) {
         m_pSoftwareLog->vLogError("Corrupted Data Packet", __FILE__, __LINE__);

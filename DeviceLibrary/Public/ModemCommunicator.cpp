@@ -1,7 +1,6 @@
 #include "DeviceLibrary/Public/ModemCommunicator.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "DeviceLibrary/Connections/ActiveConnection.h"
@@ -296,7 +295,7 @@ bool TModemCommunicator::bRunModemDiagnostics(const std::string& folder, TActive
     const int error = plat::spawnDetached(program, args);
     if (error != 0) {
         log->vLogError("Process Not Started: " + commandLine, __FILE__, __LINE__);
-        log->vLogError(std::to_string(error) + " (" + std::strerror(error) + ")", __FILE__, __LINE__);
+        log->vLogError(std::to_string(error) + " (" + plat::errorText(error) + ")", __FILE__, __LINE__);
         return false;
     }
     return true;

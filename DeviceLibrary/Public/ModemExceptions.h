@@ -10,11 +10,14 @@ public:
     explicit EModemException(const std::string& msg) : plat::Exception(msg) {}
 };
 
+// Name is a class name, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define KV_MODEM_EXCEPTION(Name)                                                                             \
     class Name : public EModemException {                                                                    \
     public:                                                                                                  \
         explicit Name(const std::string& msg) : EModemException(msg) {}                                      \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 KV_MODEM_EXCEPTION(EDHModemNoReply)
 KV_MODEM_EXCEPTION(EUHModemNoReply)

@@ -1,6 +1,7 @@
 #include "DeviceLibrary/QZCommunicators/QZToolActions.h"
 
 #include <exception>
+#include <utility>
 
 #include "DeviceLibrary/Connections/Communicator.h"
 #include "DeviceLibrary/Connections/ConnExceptions.h"
@@ -66,7 +67,7 @@ uint32_t TQZToolActions::iIdleWaitMs() {
 void TQZToolActions::vReportFailure(std::exception_ptr failure) {
     try {
         try {
-            std::rethrow_exception(failure);
+            std::rethrow_exception(std::move(failure));
         } catch (const ENoResponse& e) {
             m_view.vShowMessage(e.message());
             vAddAction(actionFactory().pCheckConnection(*m_manager, m_view, &m_tool));

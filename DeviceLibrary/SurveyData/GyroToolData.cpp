@@ -141,7 +141,8 @@ std::vector<TSurveyLogStation> TGyroToolData::GetSectionSurveyLogStations(uint16
     return it->second.GetSurveyLogStations();
 }
 
-TDepthStationMap TGyroToolData::GetSurveyLogStations(TStationKeySet nsTimes, TStationKeySet sections) const {
+TDepthStationMap TGyroToolData::GetSurveyLogStations(const TStationKeySet& nsTimes,
+                                                     const TStationKeySet& sections) const {
     TMXLock lock(*m_dataMutex);
     TDepthStationMap result;
     for (uint32_t index : sections) {

@@ -87,7 +87,8 @@ public:
     /// The named sections' stations, then the named north-seeking stations
     /// with a set depth, keyed by depth (unset as 0); a north-seeking station
     /// wins over a continuous one at the same depth.
-    TDepthStationMap GetSurveyLogStations(TStationKeySet nsTimes, TStationKeySet sections) const;
+    TDepthStationMap GetSurveyLogStations(const TStationKeySet& nsTimes,
+                                          const TStationKeySet& sections) const;
 
     /// Any north-seeking station, reference station or section is stored.
     bool bHasStations() const;

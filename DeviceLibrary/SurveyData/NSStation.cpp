@@ -116,7 +116,7 @@ std::string TNSStation::sGetAbortText() const {
 }
 
 std::string TNSStation::sGetStatus() const {
-    const std::string status = sGetMeasurementStatus();
+    std::string status = sGetMeasurementStatus();
     if (status == "FINISHED")
         return sGetDurationLabel() + " - " + status;
     return status;
@@ -259,7 +259,7 @@ void TNSStation::vSetPacket(const TGyroDataModel& model) {
     }                                                                                                        \
     void TNSStation::Setter(Type value) {                                                                    \
         TMXLock lock(*m_mutex);                                                                              \
-        Field = value;                                                                                       \
+        (Field) = value;                                                                                     \
     }
 
 KV_NS_ACCESSORS(double, dGetTemperature, vSetTemperature, m_values.temperature)

@@ -189,7 +189,7 @@ TSurveyLogStation TRawSurveyData::GetManualSurveyLogStation(int32_t number) cons
 TDepthStationMap TRawSurveyData::GetSurveyLogStations(TStationKeySet nsTimes, TStationKeySet sections,
                                                       TStationKeySet manualNumbers) const {
     TMXLock lock(*m_dataMutex);
-    TDepthStationMap result = TGyroToolData::GetSurveyLogStations(std::move(nsTimes), std::move(sections));
+    TDepthStationMap result = TGyroToolData::GetSurveyLogStations(nsTimes, sections);
     for (uint32_t number : manualNumbers) {
         TSurveyLogStation station = GetManualSurveyLogStation(static_cast<int32_t>(number));
         result.emplace(station.dGetDepthValue(), std::move(station));

@@ -24,7 +24,7 @@ void TQZTool::vReset() {
 void TQZTool::vFillInfoList(std::vector<std::string>& lines) {
     lines.clear();
     if (!bHasToolInfo()) {
-        lines.push_back("No Information");
+        lines.emplace_back("No Information");
         return;
     }
     lines.push_back(sGetSerialNumber());

@@ -2,10 +2,10 @@
 
 #include "Platform/Exceptions.h"
 #include "Platform/Hardware/PortNames.h"
+#include "Platform/Paths.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -59,8 +59,7 @@ SerialPort::~SerialPort() {
 }
 
 void SerialPort::fail(const std::string& what, int err) {
-    throw EComError(what + (m_path.empty() ? std::string() : " (" + m_path + ")") + ": " +
-                    std::strerror(err));
+    throw EComError(what + (m_path.empty() ? std::string() : " (" + m_path + ")") + ": " + errorText(err));
 }
 
 void SerialPort::setBaudRate(uint32_t baud) {

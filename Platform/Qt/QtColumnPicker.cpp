@@ -118,6 +118,7 @@ void QtColumnPicker::refill() {
 
 std::vector<int> QtColumnPicker::listedColumns() const {
     std::vector<int> cols;
+    cols.reserve(static_cast<size_t>(m_list->count()));
     for (int i = 0; i < m_list->count(); ++i)
         cols.push_back(m_list->item(i)->data(Qt::UserRole).toInt());
     return cols;

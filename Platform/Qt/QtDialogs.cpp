@@ -251,7 +251,7 @@ std::string QtDialogs::getSaveFileName(const std::string& title, const std::stri
             const QStringList files = dialog.selectedFiles();
             if (files.isEmpty() || files.first().isEmpty())
                 return {};
-            const std::string name = ss(files.first());
+            std::string name = ss(files.first());
             const bool accepted = confirmSaveName(name, [&](const QString& text, SaveQuestion question) {
                 const unsigned icon = question == SaveQuestion::Replace ? MB_ICONWARNING : MB_ICONQUESTION;
                 return messageBox(ss(text), title, MB_YESNO | icon) == IDYES;

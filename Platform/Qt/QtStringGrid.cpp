@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "Platform/Qt/QtColumnPicker.h"
 #include "Platform/Qt/QtGuiThread.h"
@@ -934,7 +935,8 @@ QColor QtStringGrid::toQColor(GridColor color) const {
             return palette().color(QPalette::Window);
         }
     }
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
 }
 
 // ---- the window and the picker
@@ -1082,12 +1084,15 @@ void QtStringGrid::paintCell(QPainter& painter, const QRect& rect, int col, int 
         const double fraction = std::clamp((value - c->progressMin) / span, 0.0, 1.0);
         const QRect bar = rect.adjusted(2, 2, -3, -3);
         painter.fillRect(bar, pal.color(QPalette::Base));
+        // Both values are never negative, where adding 0.5 rounds as lround does.
+        // NOLINTBEGIN(bugprone-incorrect-roundings)
         painter.fillRect(
             QRect(bar.left(), bar.top(), static_cast<int>(bar.width() * fraction + 0.5), bar.height()),
             toQColor(m_look.progress));
         painter.setPen(pal.color(QPalette::Mid));
         painter.drawRect(bar);
         shown = QString::number(static_cast<int>(fraction * 100 + 0.5)) + QLatin1Char('%');
+        // NOLINTEND(bugprone-incorrect-roundings)
         align = Qt::AlignCenter;
         text = pal.color(QPalette::Text);
     }
@@ -1163,12 +1168,12 @@ void QtStringGrid::editorClosed() {
 
 void QtStringGrid::reportError(std::exception_ptr error) {
     if (m_errorHandler) {
-        m_errorHandler(error);
+        m_errorHandler(std::move(error));
         return;
     }
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            app, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+            app, [error = std::move(error)] { std::rethrow_exception(error); }, Qt::QueuedConnection);
 }
 
 // ---- column model

@@ -150,7 +150,7 @@ private:
                 m.columns = block.table.columnCount();
                 if (m.columns > 0) {
                     // Whole device pixels, as the page width divided among the columns.
-                    m.colWidth = static_cast<int>(m_width) / m.columns;
+                    m.colWidth = static_cast<int>(m_width) / m.columns; // NOLINT(bugprone-integer-division)
                     m.font = tableFont(block.table, m.colWidth - 2 * cellPad);
                     m.rowHeight = QFontMetricsF(m.font, &m_device).height() + 2 * cellPad;
                 }

@@ -175,6 +175,8 @@ bool TReadNSMeasurementAction::bProcessGyroData(ICommunicator* comm, const TGyro
         station.vSetTimestamp(static_cast<int32_t>(model.iGetTimestamp()));
         log->vLogError("Fatal Flags Set. Resetting Tool", __FILE__, __LINE__);
         view.vShowMessage("ERROR: Tool reported fatal error.Stopping survey. Check log files.");
+        // Asks at once; only the asking matters, not the answer.
+        // NOLINTNEXTLINE(bugprone-unused-raii)
         TUserResponse(
             "Fatal Flag Set",
             "Tool has reported an error in operation.\r\nCheck tool voltages. May be fixed by changing "

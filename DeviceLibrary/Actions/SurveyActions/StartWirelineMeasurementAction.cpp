@@ -117,6 +117,8 @@ bool TStartWirelineMeasurementAction::bCheckVoltages() {
         m_view->vShowMessage("Could not get system voltages from tool. Can't start measurement.");
         m_log->vLogError("Can't Get System Voltages", __FILE__, __LINE__);
         // An OK box only: the measurement never starts without fresh voltages.
+        // Asks at once; only the asking matters, not the answer.
+        // NOLINTNEXTLINE(bugprone-unused-raii)
         TUserResponse(
             "Failed To Get Tool Voltages?",
             "Unable to update the tool's voltages!\r\rPlease check communications before continuing.",

@@ -4,6 +4,9 @@
 
 namespace Autoconnectrs {
 
+// The string table's names begin with an underscore.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+
 // Connection sequence.
 inline constexpr const char* _OpeningConnection = "Opening connection.";
 inline constexpr const char* _ConnectionNotFound = "Connection not found.";
@@ -108,4 +111,5 @@ inline constexpr const char* _FailedClearSystemFlags = "Could not clear system f
 inline constexpr const char* _ErrorMessage9 =
     "Unable to clear system flags. Please cycle power to the tool and restart connection attempt.";
 
+// NOLINTEND(bugprone-reserved-identifier)
 } // namespace Autoconnectrs

@@ -139,6 +139,9 @@ public:
     /// (K6), else K2.
     TGyroLayout eGetGyroLayout() const;
 
+    // The record's rows and columns number a few at most: their offsets stay
+    // far below the range of int.
+    // NOLINTBEGIN(bugprone-implicit-widening-of-multiplication-result)
     double dGetAccelMatrix(int row, int col) const {
         return dGetDouble(CalOffset::AccelMatrix + 24 * row + 8 * col);
     }
@@ -195,6 +198,7 @@ public:
     void vSetGyroCosine(int k, int c, double v) {
         vSetDouble(GyroLayoutInfo(eGetGyroLayout()).cosines + 24 * k + 8 * c, v);
     }
+    // NOLINTEND(bugprone-implicit-widening-of-multiplication-result)
 
 private:
     void vCheck(size_t off, size_t width) const;

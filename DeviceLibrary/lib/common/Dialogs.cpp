@@ -62,7 +62,8 @@ bool bTrimLog(const TLibraryLogSettings& s) {
 std::string sWideToUtf8(const std::wstring& w) {
     std::string out;
     for (wchar_t wc : w) {
-        const uint32_t c = static_cast<uint32_t>(wc);
+        // A code point: wchar_t is signed here but never holds a negative one.
+        const uint32_t c = static_cast<uint32_t>(wc); // NOLINT(bugprone-signed-char-misuse)
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
         } else if (c < 0x800) {
