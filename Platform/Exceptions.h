@@ -19,10 +19,10 @@ public:
 
 // Name and Base are class names, which cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define PLAT_DECLARE_EXCEPTION(Name, Base)                                     \
-    class Name : public Base {                                                 \
-    public:                                                                    \
-        explicit Name(const std::string& msg) : Base(msg) {}                   \
+#define PLAT_DECLARE_EXCEPTION(Name, Base)                                                                   \
+    class Name : public Base {                                                                               \
+    public:                                                                                                  \
+        explicit Name(const std::string& msg) : Base(msg) {}                                                 \
     };
 // NOLINTEND(bugprone-macro-parentheses)
 
@@ -52,6 +52,8 @@ public:
     explicit EAbort(const std::string& msg) : Exception(msg) {}
 };
 
-[[noreturn]] inline void Abort() { throw EAbort(); }
+[[noreturn]] inline void Abort() {
+    throw EAbort();
+}
 
 } // namespace plat

@@ -47,13 +47,13 @@ std::string intToHex(uint64_t v, int digits);
 
 /// 32-bit signed decimal (leading/trailing blanks, sign) or $1F / 0x1F hex.
 bool tryStrToInt(std::string_view s, int32_t& out);
-int32_t strToInt(std::string_view s);                 // throws EConvertError
+int32_t strToInt(std::string_view s); // throws EConvertError
 int32_t strToIntDef(std::string_view s, int32_t def);
 bool tryStrToInt64(std::string_view s, int64_t& out);
 /// Float with the user separator (sep 0) or the given one; blanks around,
 /// exponent allowed; no thousands, no inf/nan; empty fails.
 bool tryStrToFloat(std::string_view s, double& out, char sep = 0);
-double strToFloat(std::string_view s, char sep = 0);  // throws EConvertError
+double strToFloat(std::string_view s, char sep = 0); // throws EConvertError
 double strToFloatDef(std::string_view s, double def, char sep = 0);
 /// The number rule of the files this program writes and reads (settings ini
 /// files, numbers kept as JSON strings): a decimal point, or a decimal comma
@@ -65,7 +65,7 @@ bool tryStrToFloatPointOrComma(std::string_view s, double& out);
 std::string trim(std::string_view s);
 std::string trimLeft(std::string_view s);
 std::string trimRight(std::string_view s);
-bool sameText(std::string_view a, std::string_view b);      // ASCII case folding
+bool sameText(std::string_view a, std::string_view b); // ASCII case folding
 bool startsText(std::string_view prefix, std::string_view s);
 std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);

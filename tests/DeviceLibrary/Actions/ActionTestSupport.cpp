@@ -89,7 +89,8 @@ IToolActionFactory::TAction FakeFactory::make(int kind, const std::string& name,
         KIND(2)
         KIND(3)
         KIND(4)
-        KIND(5) KIND(6) KIND(7) KIND(8) KIND(9) KIND(10) KIND(11) KIND(12) KIND(13) KIND(14) KIND(15) KIND(16)
+        KIND(5)
+        KIND(6) KIND(7) KIND(8) KIND(9) KIND(10) KIND(11) KIND(12) KIND(13) KIND(14) KIND(15) KIND(16)
             KIND(17) KIND(18) KIND(19) KIND(20) KIND(21) KIND(22) KIND(23)
 #undef KIND
                 default : return std::make_unique<FakeAction<39>>(m_trace, name, behaviour, comm, view, tool);
