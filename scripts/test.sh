@@ -18,11 +18,6 @@ jobs=$(nproc)
 unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Check "${unity[@]}"
 cmake --build build-check -j "$jobs"
-# Static analysis of the product code (clang-tidy, the checks in .clang-tidy)
-# from build-check's compile commands: it sees the code no test runs. Any
-# finding fails the test command, after the suites have run.
-analysis=0
-bash scripts/analyse.sh build-check || analysis=$?
 # The decoders of outside input (packets, JSON, ini and JPEG files, the depth
 # units' messages), and the tool operations (links switched and freed while other threads use them, the
 # shutdown), also run under AddressSanitizer.
@@ -52,13 +47,19 @@ done
 if [ ${#tsan_targets[@]} -gt 0 ]; then
   cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 fi
-status=$analysis
-ctest --test-dir build-check -j "$jobs" --output-on-failure --timeout 300 || status=$?
-# The sanitizer suites spend much of their time waiting on links and clocks:
-# the AddressSanitizer and ThreadSanitizer suites run as two streams side by
-# side (each stream one suite at a time), each into a log shown at the end.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
+# Static analysis of the product code (clang-tidy, the checks in .clang-tidy)
+# from build-check's compile commands: it sees the code no test runs. The
+# suites below spend much of their time waiting on links and clocks, so the
+# analysis runs beside them; its report is shown at the end, and any finding
+# fails the test command.
+bash scripts/analyse.sh build-check >"$logs/analysis.log" 2>&1 &
+analysis_pid=$!
+status=0
+ctest --test-dir build-check -j "$jobs" --output-on-failure --timeout 300 || status=$?
+# The AddressSanitizer and ThreadSanitizer suites run as two streams side by
+# side (each stream one suite at a time), each into a log shown at the end.
 run_asan() {
   local rc=0
   for t in "${asan_targets[@]}"; do
@@ -85,7 +86,11 @@ wait $asan_pid || status=$?
 cat "$logs/asan.log"
 wait $tsan_pid || status=$?
 cat "$logs/tsan.log"
+analysis=0
+wait $analysis_pid || analysis=$?
+cat "$logs/analysis.log"
 if [ "$analysis" -ne 0 ]; then
-  echo "== clang-tidy reported findings (listed after the build-check build)"
+  echo "== clang-tidy reported findings (listed above)"
+  status=$analysis
 fi
 exit $status
