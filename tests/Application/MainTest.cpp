@@ -244,28 +244,33 @@ TEST(MainTest, keyboardTogglesNeedCtrlAndShift_theRigPanelStateIsKept) {
         {"Shift+I", Qt::Key_I, Qt::ShiftModifier, false, false},
         {"Ctrl+Shift+X", Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier, false, false},
     };
-    MainRig rig;
-    rig.vShow();
-    TMain& w = *rig.window;
-    for (const Row& row : rows) {
-        const bool rigBefore = w.CalRigPanel->isVisibleTo(&w);
-        const bool advancedBefore = w.DirectionActionsPageControl->tabBar()->isVisibleTo(&w);
-        QKeyEvent release(QEvent::KeyRelease, row.key, row.mods);
-        QApplication::sendEvent(w.AzimuthEdit, &release); // seen before the focused control
-        EXPECT_EQ(w.CalRigPanel->isVisibleTo(&w) != rigBefore, row.rigToggled) << row.name;
-        EXPECT_EQ(w.DirectionActionsPageControl->tabBar()->isVisibleTo(&w) != advancedBefore,
-                  row.advancedToggled)
-            << row.name;
-        EXPECT_EQ(w.UpdateDirBtn->isVisibleTo(&w), w.DirectionActionsPageControl->tabBar()->isVisibleTo(&w))
-            << row.name;
+    {
+        MainRig rig;
+        rig.vShow();
+        TMain& w = *rig.window;
+        for (const Row& row : rows) {
+            const bool rigBefore = w.CalRigPanel->isVisibleTo(&w);
+            const bool advancedBefore = w.DirectionActionsPageControl->tabBar()->isVisibleTo(&w);
+            QKeyEvent release(QEvent::KeyRelease, row.key, row.mods);
+            QApplication::sendEvent(w.AzimuthEdit, &release); // seen before the focused control
+            EXPECT_EQ(w.CalRigPanel->isVisibleTo(&w) != rigBefore, row.rigToggled) << row.name;
+            EXPECT_EQ(w.DirectionActionsPageControl->tabBar()->isVisibleTo(&w) != advancedBefore,
+                      row.advancedToggled)
+                << row.name;
+            EXPECT_EQ(w.UpdateDirBtn->isVisibleTo(&w),
+                      w.DirectionActionsPageControl->tabBar()->isVisibleTo(&w))
+                << row.name;
+        }
+        // Toggled twice: hidden again, and kept so.
+        EXPECT_FALSE(w.CalRigPanel->isVisibleTo(&w));
+        EXPECT_FALSE(rig.controller().stickySettings().bReadBool(TMain::SHOW_RIG_KEY, true));
+        w.CalRigSetupAction->trigger();
+        EXPECT_TRUE(rig.controller().stickySettings().bReadBool(TMain::SHOW_RIG_KEY, false));
     }
-    // Toggled twice: hidden again, and kept so.
-    EXPECT_FALSE(w.CalRigPanel->isVisibleTo(&w));
-    EXPECT_FALSE(rig.controller().stickySettings().bReadBool(TMain::SHOW_RIG_KEY, true));
-    w.CalRigSetupAction->trigger();
-    EXPECT_TRUE(rig.controller().stickySettings().bReadBool(TMain::SHOW_RIG_KEY, false));
 
-    // The next run opens with the panel as it was left.
+    // The next run opens with the panel as it was left. The first rig is
+    // gone by then: each rig sets the process's clock while it lives, and
+    // the first one's threads must not wait on the second one's clock.
     MainRig next({}, {}, [&](const std::string& folder) {
         plat::IniFile(plat::path::combine(folder, "OrvaneSettings.ini"))
             .writeBool("StickyKolvexer", "ShowCalRigSetup", true);
