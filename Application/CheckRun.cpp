@@ -24,6 +24,7 @@
 #include "Platform/Dialogs.h"
 #include "Platform/Exceptions.h"
 #include "Platform/GuiDispatcher.h"
+#include "Platform/Paths.h"
 
 namespace {
 
@@ -236,7 +237,12 @@ void TCheckRun::vWriteOutputs() {
         csvPath = settings.OptionSettings->sGetSurveyFilePathExt(".csv");
         TReportGenerator generator(check, *settings.DisplaySettings, controller.tool(),
                                    m_window.thresholds());
-        generator.vWriteCsvReport(csvPath);
+        // vOutputFailed names the file: only the reason is added (the text
+        // vWriteCsvReport raises would name it a second time).
+        if (const plat::WriteResult written = generator.TryWriteCsvReport(csvPath); !written) {
+            vOutputFailed("results file", csvPath, written.reason());
+            return;
+        }
         vShow("Results output to");
         vShow("    " + csvPath);
     } catch (const std::exception& e) {

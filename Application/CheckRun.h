@@ -84,6 +84,9 @@ private:
     void vFinish();
     void vStopSurvey();
     void vWriteOutputs();
+    /// Logs "Unable to write the <what> <path>: <message>" and shows it
+    /// (the lines, then a message box); message is what the failure adds
+    /// to that (a write's reason, or an exception's text).
     void vOutputFailed(const std::string& what, const std::string& path, const std::string& message);
     /// The walk's exception: shown and logged; the outputs follow.
     void vWalkFailed(const std::exception_ptr& failure);

@@ -278,7 +278,7 @@ bool TCollectDirectionData::bTakeMeasurement() {
         arrived = added;
         if (added) {
             m_added.fetch_add(1);
-            check.vSaveCheckFile(TCheckCommands::sGetCheckFilePath(m_controller.settingsManager()));
+            vSaveCheckFile(check);
         }
     } catch (const std::exception& e) {
         vShow(NOT_ADDED);
@@ -298,6 +298,16 @@ bool TCollectDirectionData::bTakeMeasurement() {
     }
     plat::invokeOnGui([this] { m_window.vRefreshAllStations(); });
     return true;
+}
+
+void TCollectDirectionData::vSaveCheckFile(TKolvexPresenter& check) {
+    try {
+        check.vSaveCheckFile(TCheckCommands::sGetCheckFilePath(m_controller.settingsManager()));
+    } catch (const std::exception& e) {
+        // Logged as the survey data's failed save is; shown by the caller.
+        vLogError(std::string("Check Data Not Saved: ") + e.what(), __LINE__);
+        throw;
+    }
 }
 
 void TCollectDirectionData::vShow(const std::string& text) {

@@ -40,6 +40,7 @@ class ICheckWindow;
 class IGyroToolPresenter;
 class TCalRigCommand;
 class TCollectedData;
+class TKolvexPresenter;
 class TLogFile;
 class TSettingsManager;
 
@@ -144,6 +145,9 @@ private:
     /// The controller's tool thread is there and not ending (asked on the
     /// GUI thread, where it is freed).
     bool bToolThreadRunning();
+    /// Saves the check data file after a shot; a failure is logged here
+    /// and raised on to be shown with the shot.
+    void vSaveCheckFile(TKolvexPresenter& check);
     void vShow(const std::string& text);
     void vLogError(const std::string& text, int line);
 

@@ -205,10 +205,13 @@ std::vector<std::string> TReportGenerator::GetCsvReportLines() const {
 }
 
 void TReportGenerator::vWriteCsvReport(const std::string& path) const {
-    const std::string text = plat::joinCrlf(GetCsvReportLines());
-    if (const plat::WriteResult written = plat::writeFileAtomic(path, text); !written)
+    if (const plat::WriteResult written = TryWriteCsvReport(path); !written)
         throw plat::EInOutError(
             plat::withReason("Unable to write the results file " + path, written.reason()));
+}
+
+plat::WriteResult TReportGenerator::TryWriteCsvReport(const std::string& path) const {
+    return plat::writeFileAtomic(path, plat::joinCrlf(GetCsvReportLines()));
 }
 
 void TReportGenerator::vSaveCheckFile(const std::string& path) {

@@ -22,6 +22,7 @@ class IColouredText;
 class IListBox;
 class IStringGrid;
 class ITextControl;
+class WriteResult;
 } // namespace plat
 
 namespace plat::qt {
@@ -68,6 +69,9 @@ public:
     /// cannot be written raises plat::EInOutError and an existing one stays
     /// as it was.
     void vWriteCsvReport(const std::string& path) const;
+    /// The same write, returning its failure instead of raising it: for a
+    /// caller that names the file itself and only adds the reason.
+    plat::WriteResult TryWriteCsvReport(const std::string& path) const;
     /// Saves the check data file through the check presenter
     /// (ECheckFileError when it cannot be written).
     void vSaveCheckFile(const std::string& path);

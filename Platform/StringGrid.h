@@ -19,7 +19,8 @@
 // colour of the cell's own. A few system colours are given by their number
 // with the top byte 0xFF and resolve to the desktop's palette.
 //
-// Every call, and every event, happens on the GUI thread.
+// Every call, and every event, happens on the GUI thread; the Qt grid checks
+// every change in debug builds (Platform/Qt/QtGuiThread.h).
 
 #include <cstdint>
 #include <functional>

@@ -79,10 +79,6 @@ uint16_t TUDPDepthEncoder::iGetPort() {
     return locked(m_serverLock, [&] { return m_server->port(); });
 }
 
-void TUDPDepthEncoder::vSetLocalAddress(const std::string& address) {
-    locked(m_serverLock, [&] { m_server->setLocalAddress(address); });
-}
-
 void TUDPDepthEncoder::vSetSenderFilter(const std::string& address) {
     locked(m_serverLock, [&] { m_server->setSenderFilter(address); });
 }

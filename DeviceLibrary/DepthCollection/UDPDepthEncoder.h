@@ -56,9 +56,8 @@ public:
     /// fails.
     void vSetPort(uint16_t port);
     uint16_t iGetPort();
-    /// Local address to bind to (empty: all) and the only sender taken
-    /// (empty: any); numeric IPv4. They take effect at the next connect.
-    void vSetLocalAddress(const std::string& address);
+    /// The only sender taken (empty: any); numeric IPv4. It takes effect at
+    /// the next connect.
     void vSetSenderFilter(const std::string& address);
 
     /// The port number of a text: a decimal integer from 1 to 65535 with

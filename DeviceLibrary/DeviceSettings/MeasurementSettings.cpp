@@ -148,28 +148,10 @@ std::string TMeasurementSettings::sGetFilterCode() const {
 }
 
 int TMeasurementSettings::iGetMeasurementTime() const {
-    int bin0, bin1, bin2, flips, filter;
-    {
-        TMXLock lock(m_mutex);
-        bin0 = Bin0;
-    }
-    {
-        TMXLock lock(m_mutex);
-        bin1 = Bin1;
-    }
-    {
-        TMXLock lock(m_mutex);
-        bin2 = Bin2;
-    }
-    {
-        TMXLock lock(m_mutex);
-        flips = FlipCount;
-    }
-    {
-        TMXLock lock(m_mutex);
-        filter = Filter;
-    }
-    return iMeasurementTimeSeconds(bin0, bin1, bin2, flips, filter);
+    // One copy under one lock: a change between separate reads would give a
+    // time made of old and new values.
+    const TValues v = GetValues();
+    return iMeasurementTimeSeconds(v.Bin0, v.Bin1, v.Bin2, v.FlipCount, v.Filter);
 }
 
 TMeasurementSettings::TValues TMeasurementSettings::GetValues() const {

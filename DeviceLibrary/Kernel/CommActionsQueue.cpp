@@ -2,6 +2,7 @@
 
 #include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/Exceptions.h"
+#include "Platform/ThreadChecker.h"
 
 ICommActionsQueue::ICommActionsQueue(TQZTool* tool, TProgressView& view,
                                      std::unique_ptr<IToolActionFactory> factory)
@@ -11,11 +12,16 @@ ICommActionsQueue::ICommActionsQueue(TQZTool* tool, TProgressView& view,
 }
 
 ICommActionsQueue::~ICommActionsQueue() {
+    vDeleteActions();
+}
+
+void ICommActionsQueue::vDeleteActions() {
     std::deque<TQZActor> dropped;
     {
         TMXLock lock(m_mutex);
         dropped.swap(m_queue);
     }
+    // The dropped actions are deleted here, outside the mutex.
 }
 
 TQZActor ICommActionsQueue::cloneOf(std::unique_ptr<ICommAction> action) {
@@ -82,6 +88,8 @@ void ICommActionsQueue::vClearAndAddAction(ICommAction* action) {
 }
 
 void ICommActionsQueue::vClearAndAddAction(std::unique_ptr<ICommAction> action) {
+    KV_DCHECK_THREAD(ownThread().calledOnValidThread(),
+                     "the action queue is cleared on the tool thread only");
     std::deque<TQZActor> dropped;
     TQZActor stored = action ? cloneOf(std::move(action)) : TQZActor();
     const bool adding = stored.pGetAction() != nullptr;

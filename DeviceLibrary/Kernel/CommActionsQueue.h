@@ -1,11 +1,14 @@
 #pragma once
 // The tool action queue and the thread that runs it (the tool thread; its
 // loop is the descendant's Execute). Any thread may add actions, in one of
-// three ways: append; append unless an action of the same class is queued
-// or running; empty the queue, then append. The queue stores a clone of what
-// it is handed and deletes the object handed in, whatever happens to it; the
-// tool thread runs a further clone outside the mutex, and the queued holder
-// stays at the front until that run has ended.
+// two ways: append; append unless an action of the same class is queued or
+// running. Only the tool thread empties the queue and then appends, between
+// two runs (a debug build checks it): the runner pops whatever is at the
+// front once a run has ended, so a queue emptied from another thread during
+// a run would lose the action added after it, unrun. The queue stores a
+// clone of what it is handed and deletes the object handed in, whatever
+// happens to it; the tool thread runs a further clone outside the mutex, and
+// the queued holder stays at the front until that run has ended.
 //
 // The thread is created suspended: its owner starts it once the most derived
 // object is built, and terminates and joins it before deleting it. Every
@@ -45,7 +48,8 @@ public:
     /// running; then the one handed in is deleted at once.
     void vAddUniqueAction(ICommAction* action);
     void vAddUniqueAction(std::unique_ptr<ICommAction> action);
-    /// Deletes every queued action unrun, then appends this one.
+    /// Deletes every queued action unrun, then appends this one. The tool
+    /// thread only, between runs.
     void vClearAndAddAction(ICommAction* action);
     void vClearAndAddAction(std::unique_ptr<ICommAction> action);
     /// Entries waiting, the running one included.
@@ -63,6 +67,11 @@ public:
     TQZTool* pGetTool() const { return m_tool; }
     TProgressView& progressView() const { return m_view; }
     IToolActionFactory& actionFactory() const { return *m_factory; }
+
+protected:
+    /// Deletes every queued action unrun: for the owner, once the thread
+    /// has been joined (or never ran).
+    void vDeleteActions();
 
 private:
     /// A clone in a holder; the holder handed in deletes the original.

@@ -82,10 +82,6 @@ std::string TDownholeModem::sGetToolPower() {
     return m_bToolPowered ? "On" : "Off";
 }
 
-double TDownholeModem::dGetMinVoltage() {
-    return locked(m_downMutex, [&] { return m_minVoltage; });
-}
-
 bool TDownholeModem::bIsToolPowered() {
     return locked(m_downMutex, [&] { return m_bToolPowered; });
 }

@@ -18,7 +18,6 @@ public:
 
     /// "-" while the minimum voltage is unset, else "On" or "Off".
     std::string sGetToolPower();
-    double dGetMinVoltage();
     bool bIsToolPowered();
     bool bGetUseModemPower();
     void vSetUseModemPower(bool use);

@@ -34,7 +34,7 @@ TQZToolActions::TQZToolActions(IToolServices& controller, TToolThreadParts& part
 
 TQZToolActions::~TQZToolActions() {
     // The actions hold shares of the link: they go before its owner.
-    vClearAndAddAction(nullptr);
+    vDeleteActions();
     m_manager.reset();
 }
 

@@ -5,8 +5,9 @@
 // each made for the link that is current at that moment. Owns the
 // connection manager, and with it the link.
 //
-// Any thread may queue; the tool thread alone runs (vRunNextAction). No data
-// mutex is held across a run or a hand-over.
+// Any thread may queue; the tool thread alone runs (vRunNextAction) and
+// empties the queue (vClearAndAddAction). No data mutex is held across a run
+// or a hand-over.
 
 #include <cstdint>
 #include <exception>

@@ -44,10 +44,6 @@ int32_t TMemoryStation::iGetDuration() const {
     return locked(*m_mutex, [&] { return m_values.duration; });
 }
 
-void TMemoryStation::vSetDuration(int32_t duration) {
-    locked(*m_mutex, [&] { m_values.duration = duration; });
-}
-
 int32_t TMemoryStation::iGetType() const {
     return locked(*m_mutex, [&] { return m_values.type; });
 }
@@ -58,10 +54,6 @@ void TMemoryStation::vSetType(int32_t type) {
 
 std::vector<TMemoryStation::TFound> TMemoryStation::GetFound() const {
     return locked(*m_mutex, [&] { return m_values.found; });
-}
-
-void TMemoryStation::vSetFound(const std::vector<TFound>& found) {
-    locked(*m_mutex, [&] { m_values.found = found; });
 }
 
 void TMemoryStation::vAddFound(int32_t index, bool valid) {

@@ -33,11 +33,9 @@ public:
     ~TMemoryStation();
 
     int32_t iGetDuration() const;
-    void vSetDuration(int32_t duration);
     int32_t iGetType() const;
     void vSetType(int32_t type);
     std::vector<TFound> GetFound() const;
-    void vSetFound(const std::vector<TFound>& found);
     void vAddFound(int32_t index, bool valid);
 
     /// The base keys, then "Duration", "Type" and "Found".

@@ -57,10 +57,6 @@ int32_t TQZDigest::iGetTimeOffset() const {
     return locked(m_mutex, [&] { return m_toolTime.iGetTimeOffset(); });
 }
 
-uint32_t TQZDigest::iGetFlagWord() const {
-    return locked(m_mutex, [&] { return m_systemFlags.iGet(); });
-}
-
 void TQZDigest::vSetAnswer(bool yes) {
     locked(m_mutex, [&] { m_answer = yes; });
 }

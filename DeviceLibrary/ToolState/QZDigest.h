@@ -33,7 +33,6 @@ public:
     double dGetMemoryUsed() const;
     int32_t iGetCalibrationChecksum() const;
     int32_t iGetTimeOffset() const;
-    uint32_t iGetFlagWord() const;
     void vSetAnswer(bool yes);
     bool bGetAnswer() const;
 

@@ -430,6 +430,7 @@ int QtStringGrid::colCount() const {
 }
 
 void QtStringGrid::setColCount(int count) {
+    KV_DCHECK_ON_GUI_THREAD();
     count = std::max(count, 0);
     m_model->setCols(count);
     m_hiddenWidths.assign(count, kDefaultColWidth);
@@ -456,6 +457,7 @@ int QtStringGrid::fixedRows() const {
 }
 
 void QtStringGrid::setFixedRows(int count) {
+    KV_DCHECK_ON_GUI_THREAD();
     count = std::max(count, 0);
     if (count == m_model->fixedRows())
         return;
@@ -468,6 +470,7 @@ void QtStringGrid::setFixedRows(int count) {
 }
 
 void QtStringGrid::setFixedCols(int count) {
+    KV_DCHECK_ON_GUI_THREAD();
     count = std::max(count, 0);
     if (count == m_fixedCols)
         return;
@@ -492,6 +495,7 @@ void QtStringGrid::setCell(int col, int row, const std::string& text) {
 }
 
 void QtStringGrid::setColumnHeaders(const std::vector<std::string>& titles) {
+    KV_DCHECK_ON_GUI_THREAD();
     for (size_t col = 0; col < titles.size(); ++col)
         setCell(static_cast<int>(col), 0, titles[col]);
 }
@@ -557,6 +561,7 @@ int QtStringGrid::positionOfColumn(int col) const {
 }
 
 void QtStringGrid::moveColumn(int fromPosition, int toPosition) {
+    KV_DCHECK_ON_GUI_THREAD();
     const int n = colCount();
     if (fromPosition < 0 || fromPosition >= n || toPosition < 0 || toPosition >= n ||
         fromPosition == toPosition)
@@ -565,6 +570,7 @@ void QtStringGrid::moveColumn(int fromPosition, int toPosition) {
 }
 
 void QtStringGrid::resetColumnOrder() {
+    KV_DCHECK_ON_GUI_THREAD();
     for (int col = 0; col < colCount(); ++col) {
         const int at = m_header->visualIndex(col);
         if (at != col)
@@ -573,6 +579,7 @@ void QtStringGrid::resetColumnOrder() {
 }
 
 void QtStringGrid::hideColumn(int col) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (col < 0 || col >= colCount() || m_header->isSectionHidden(col))
         return;
     m_hiddenWidths[col] = m_header->sectionSize(col);
@@ -583,6 +590,7 @@ void QtStringGrid::hideColumn(int col) {
 }
 
 void QtStringGrid::showColumn(int col) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (col < 0 || col >= colCount() || !m_header->isSectionHidden(col))
         return;
     m_header->showSection(col);
@@ -611,6 +619,7 @@ std::string QtStringGrid::columnStatesToString() const {
 }
 
 void QtStringGrid::stringToColumnStates(const std::string& text) {
+    KV_DCHECK_ON_GUI_THREAD();
     const ColumnStates states = columnStatesFromText(text, colCount()); // throws before any change
     for (int position = 0; position < colCount(); ++position) {
         const int at = m_header->visualIndex(states.order[position]);
@@ -728,6 +737,7 @@ int QtStringGrid::textWidth(const std::string& text, unsigned style, bool header
 }
 
 void QtStringGrid::autoSizeColumn(int col, int extra) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (col < 0 || col >= colCount())
         return;
     int widest = 0;
@@ -751,6 +761,7 @@ void QtStringGrid::autoSizeColumn(int col, int extra) {
 }
 
 void QtStringGrid::autoSizeRows(bool includeFixed, int extra) {
+    KV_DCHECK_ON_GUI_THREAD();
     const int height = lineHeight(false) + 2 * kCellPadding + extra;
     for (GridView* view : {m_view, m_fixedView}) {
         QHeaderView* rows = view->verticalHeader();
@@ -828,6 +839,7 @@ bool QtStringGrid::editMode() const {
 }
 
 void QtStringGrid::setEditMode(bool on) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (on == editMode())
         return;
     if (on)
@@ -877,6 +889,7 @@ void QtStringGrid::setSelectionMixer(int percent) {
 }
 
 void QtStringGrid::setWheelRows(int rows) {
+    KV_DCHECK_ON_GUI_THREAD();
     m_wheelRows = std::max(rows, 1);
 }
 
@@ -942,6 +955,7 @@ QColor QtStringGrid::toQColor(GridColor color) const {
 // ---- the window and the picker
 
 void QtStringGrid::setOwnerStayOnTop(bool onTop) {
+    KV_DCHECK_ON_GUI_THREAD();
     QWidget* owner = window();
     Qt::WindowFlags flags = owner->windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
@@ -957,6 +971,7 @@ void QtStringGrid::setOwnerStayOnTop(bool onTop) {
 }
 
 void QtStringGrid::setupColumnPicker(const std::string& caption, int width, int height) {
+    KV_DCHECK_ON_GUI_THREAD();
     if (!m_picker)
         m_picker = new QtColumnPicker(*this);
     m_picker->setWindowTitle(QString::fromStdString(caption));
@@ -964,11 +979,13 @@ void QtStringGrid::setupColumnPicker(const std::string& caption, int width, int 
 }
 
 void QtStringGrid::initColumnPicker() {
+    KV_DCHECK_ON_GUI_THREAD();
     if (m_picker)
         m_picker->refill();
 }
 
 void QtStringGrid::showColumnPicker() {
+    KV_DCHECK_ON_GUI_THREAD();
     if (!m_picker)
         return;
     m_picker->show();

@@ -14,6 +14,7 @@
 
 #include "Application/CheckRun.h"
 #include "Application/CollectDirectionData.h"
+#include "DeviceLibrary/Connections/LinkTestSupport.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Paths.h"
 #include "support/CheckRunBench.h"
@@ -39,6 +40,14 @@ std::vector<std::string> textsFrom(CheckRunBench& bench, const std::string& firs
     const auto all = bench.texts();
     auto it = std::find(all.begin(), all.end(), first);
     return {it, all.end()};
+}
+
+/// How often `part` occurs in `text`.
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
 }
 
 /// Only the run's own lines, in order (the rig's and the tool's left out).
@@ -149,9 +158,10 @@ TEST(CheckRunTest, stopRequest_breaksOffTheMeasurementUnderWay_andStillWritesThe
     EXPECT_EQ(tail[3], "Results output to");
 }
 
-TEST(CheckRunTest, outputsThatCannotBeWritten_areReportedEach_andTheRunStillEnds) {
+TEST(CheckRunTest, outputsThatCannotBeWritten_areReportedAndLoggedEach_andTheRunStillEnds) {
     Boxes boxes;
     CheckRunBench bench(true);
+    linktest::LogWatch log(linktest::softwareLog());
     // The survey folder lies below a plain file: nothing can be written there.
     kvtest::writeAll(bench.dir.file("plain"), "x");
     bench.rig.controller->settingsManager().OptionSettings->vSetSurveyDataDirectory(
@@ -161,15 +171,25 @@ TEST(CheckRunTest, outputsThatCannotBeWritten_areReportedEach_andTheRunStillEnds
     run.vStart();
     ASSERT_TRUE(pumpUntil([&] { return !run.bIsRunning(); }));
 
+    const std::string csvPath = plat::path::changeFileExt(bench.checkFilePath(), ".csv");
     EXPECT_TRUE(bench.shown("Unable to write the check data file:"));
     EXPECT_TRUE(bench.shown("ERROR: Unable to write " + bench.checkFilePath() + ": Not a directory"));
     EXPECT_TRUE(bench.shown("Unable to write the results file:"));
+    EXPECT_TRUE(bench.shown("    " + csvPath));
+    EXPECT_TRUE(bench.shown("ERROR: Not a directory"));
     EXPECT_FALSE(bench.shown("Data output to"));
     EXPECT_FALSE(bench.shown("Results output to"));
     const auto shown = boxes.dialogs.shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0].text.find(bench.checkFilePath()), std::string::npos);
     EXPECT_TRUE(shown[0].flags & plat::MB_ICONERROR);
+    // The results file's failure says what could not be written once: in
+    // its box and in its log line.
+    const std::string results = "Unable to write the results file";
+    EXPECT_EQ(shown[1].text, results + ":\r\n" + csvPath + "\r\n\r\nNot a directory");
+    const std::string logged = log.flush();
+    EXPECT_NE(logged.find(results + " " + csvPath + ": Not a directory"), std::string::npos) << logged;
+    EXPECT_EQ(occurrences(logged, results), 1) << logged;
 
     // A later run starts again.
     run.vStart();

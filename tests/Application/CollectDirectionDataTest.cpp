@@ -1,10 +1,11 @@
 // The collection worker of one direction against the controller with a
 // scripted tool and a simulated rig: the rig moves in order, the shots that
 // count, the retry bound for shots without a station, a station that is not
-// new or not valid, the set-orientation window's answers, failing rig moves,
-// a tool that restarts during a shot (the bound of the wait for it, a stop
-// request, the end of the tool thread), and abandoning. The test thread is
-// the GUI thread; time runs 20 times faster than real time.
+// new or not valid, a check data file that cannot be saved, the
+// set-orientation window's answers, failing rig moves, a tool that restarts
+// during a shot (the bound of the wait for it, a stop request, the end of the
+// tool thread), and abandoning. The test thread is the GUI thread; time runs
+// 20 times faster than real time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +131,24 @@ TEST(CollectDirectionDataTest, invalidStation_showsTheErrorWithItsNumber) {
     const int notAdded = indexOf(texts, W::NOT_ADDED);
     ASSERT_GE(notAdded, 0);
     EXPECT_EQ(indexOf(texts, "ERROR: No valid data collected for #1", notAdded), notAdded + 1);
+}
+
+TEST(CollectDirectionDataTest, checkDataFileThatCannotBeSaved_isShownWithTheShotAndLogged) {
+    CheckRunBench bench(true);
+    linktest::LogWatch log(linktest::softwareLog());
+    bench.addDirection("North", 0, 45, 45, 1);
+    // The survey folder lies below a plain file: nothing can be written there.
+    kvtest::writeAll(bench.dir.file("plain"), "x");
+    bench.rig.controller->settingsManager().OptionSettings->vSetSurveyDataDirectory(
+        bench.dir.file("plain/sub"));
+    const std::string error = "Unable to write " + bench.checkFilePath() + ": Not a directory";
+
+    EXPECT_EQ(collect(bench, "North"), W::coComplete);
+    const auto texts = bench.texts();
+    const int notAdded = indexOf(texts, W::NOT_ADDED);
+    ASSERT_GE(notAdded, 0);
+    EXPECT_EQ(indexOf(texts, "ERROR: " + error, notAdded), notAdded + 1);
+    EXPECT_TRUE(log.waitFor("Check Data Not Saved: " + error));
 }
 
 TEST(CollectDirectionDataTest, stationOfTheDirectionBefore_isNotCountedAgain) {

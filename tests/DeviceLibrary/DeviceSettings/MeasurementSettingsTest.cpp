@@ -1,9 +1,14 @@
-// Measurement parameters: filter tables, measurement-time arithmetic,
-// presets and the ini keys.
+// Measurement parameters: filter tables, measurement-time arithmetic (also
+// while another thread changes the parameters), presets and the ini keys.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "DeviceLibrary/DeviceSettings/MeasurementSettings.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
+#include "DeviceLibrary/Support/MXLock.h"
 #include "Platform/IniFile.h"
 #include "support/TestSupport.h"
 
@@ -72,6 +77,70 @@ TEST(MeasurementSettings, everyPresetUnderEveryFilterGivesTheWorkedOutTimes) {
         EXPECT_EQ(survey.iGetMeasurementTimePreset(), preset);
         EXPECT_EQ(survey.iGetMeasurementTimeSeconds(), TSurveySettings::iPresetSeconds(preset));
     }
+}
+
+TEST(MeasurementSettings, measurementTimeComesFromOneSet_whileAnotherThreadSwitchesBetweenTwo) {
+    // The five members the time is made of.
+    struct Set {
+        uint16_t bin0, bin1, bin2, flips, filter;
+    };
+    const Set sets[2] = {{10, 20, 30, 1, 0}, {400, 500, 600, 6, 6}};
+    auto timeOf = [](const Set& s) {
+        return TMeasurementSettings::iMeasurementTimeSeconds(s.bin0, s.bin1, s.bin2, s.flips, s.filter);
+    };
+    const int times[2] = {timeOf(sets[0]), timeOf(sets[1])};
+    // Every mix of the two sets gives a time of its own, so a read that
+    // mixed them cannot pass for either.
+    for (unsigned mix = 1; mix < 31; ++mix) {
+        auto pick = [&](int member, uint16_t Set::*field) { return sets[(mix >> member) & 1U].*field; };
+        const Set mixed{pick(0, &Set::bin0), pick(1, &Set::bin1), pick(2, &Set::bin2), pick(3, &Set::flips),
+                        pick(4, &Set::filter)};
+        ASSERT_NE(timeOf(mixed), times[0]) << "mix " << mix;
+        ASSERT_NE(timeOf(mixed), times[1]) << "mix " << mix;
+    }
+
+    TMeasurementSettings settings;
+    // A whole set changes under one lock, as the settings windows apply it.
+    auto apply = [&](const Set& s) {
+        TMXLock lock(settings.GetMutex());
+        settings.Bin0 = s.bin0;
+        settings.Bin1 = s.bin1;
+        settings.Bin2 = s.bin2;
+        settings.FlipCount = s.flips;
+        settings.Filter = s.filter;
+    };
+    apply(sets[0]);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (unsigned i = 1; !stop.load(); ++i)
+            apply(sets[i % 2]);
+    });
+
+    // Reads until they have seen the sets switch many times (bounded).
+    constexpr int SWITCHES = 500;
+    int switches = 0;
+    int last = times[0];
+    int reads = 0;
+    int foreign = 0;
+    int firstForeign = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kvtest::WAIT_LIMIT;
+    while (switches < SWITCHES && std::chrono::steady_clock::now() < deadline) {
+        const int time = settings.iGetMeasurementTime();
+        ++reads;
+        if (time != times[0] && time != times[1]) {
+            if (foreign++ == 0)
+                firstForeign = time;
+            continue;
+        }
+        if (time != last)
+            ++switches;
+        last = time;
+    }
+    stop.store(true);
+    writer.join();
+
+    EXPECT_EQ(foreign, 0) << "of " << reads << " reads, the first " << firstForeign << " s";
+    EXPECT_GE(switches, SWITCHES) << "the writer hardly ran within the limit";
 }
 
 TEST(MeasurementSettings, filterTablesAndTheirInverse) {

@@ -1,11 +1,13 @@
-// The action queue: its three ways of adding, the front copy and the pop
-// that the tool thread uses, ownership of every object handed in, and the
-// tool-menu requests.
+// The action queue: its three ways of adding (emptying the queue only on
+// its own thread), the front copy and the pop that the tool thread uses,
+// ownership of every object handed in, and the tool-menu requests.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DeviceLibrary/Actions/ActionTestSupport.h"
@@ -16,11 +18,27 @@ namespace {
 
 using namespace actiontest;
 
-/// The queue without a thread body: the tests drive it directly.
+/// The queue without a runner: the tests drive it directly, and what only
+/// the queue's own thread may do through onOwnThread.
 class TestQueue : public ICommActionsQueue {
 public:
     TestQueue(TProgressView& view, std::shared_ptr<Trace> trace)
         : ICommActionsQueue(nullptr, view, std::make_unique<FakeFactory>(trace)) {}
+    ~TestQueue() override {
+        Terminate();
+        WaitFor();
+    }
+
+    /// Starts the queue's thread (once) with body.
+    void start(std::function<void()> body) {
+        m_body = std::move(body);
+        Start();
+    }
+    /// Runs body on the queue's thread (started here, once) to its end.
+    void onOwnThread(std::function<void()> body) {
+        start(std::move(body));
+        WaitFor();
+    }
 
     /// Names of the queued actions, oldest first (cloned out and back).
     std::vector<std::string> names() {
@@ -37,7 +55,13 @@ public:
     }
 
 protected:
-    void Execute() override {}
+    void Execute() override {
+        if (m_body)
+            m_body();
+    }
+
+private:
+    std::function<void()> m_body;
 };
 
 class CommActionsQueueTest : public ::testing::Test {
@@ -90,12 +114,12 @@ TEST_F(CommActionsQueueTest, operations) {
         {"unique on an empty queue appends",
          [](auto& t, TestQueue& q) { q.vAddUniqueAction(t.template make<0>("A")); },
          {"A"}},
-        {"clear and add leaves only the new action",
+        {"clear and add (on the queue's thread) leaves only the new action",
          [](auto& t, TestQueue& q) {
              q.vAddAction(t.template make<0>("A"));
              q.vAddAction(t.template make<1>("B"));
              q.vAddAction(t.template make<2>("C"));
-             q.vClearAndAddAction(t.template make<3>("X"));
+             q.onOwnThread([&] { q.vClearAndAddAction(t.template make<3>("X")); });
          },
          {"X"}},
         {"pop removes the oldest; on an empty queue it does nothing",
@@ -188,6 +212,26 @@ TEST_F(CommActionsQueueTest, toolMenuRequestsQueueTheirActionForTheGivenLink) {
     // Appended, not unique: a second digest request is queued too.
     queue.vAddToolDigestAction(nullptr);
     EXPECT_EQ(queue.iCount(), expected.size() + 1);
+}
+
+using CommActionsQueueDeathTest = CommActionsQueueTest;
+
+TEST_F(CommActionsQueueDeathTest, emptyingTheQueueOffItsOwnThreadAborts) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are compiled out with NDEBUG";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const expected = "Thread check failed: the action queue is cleared on the tool thread only";
+    // Before the queue's thread runs, and while it runs.
+    TestQueue unstarted(progress.view, trace);
+    EXPECT_DEATH(unstarted.vClearAndAddAction(make<0>("A")), expected);
+    TestQueue running(progress.view, trace);
+    running.start([&running] {
+        while (!running.Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_DEATH(running.vClearAndAddAction(make<0>("A")), expected);
+#endif
 }
 
 TEST(CommActionsQueueConstructionTest, aQueueWithoutAFactoryIsRefused) {

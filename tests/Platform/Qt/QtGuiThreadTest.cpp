@@ -44,6 +44,9 @@ struct Controls {
     plat::qt::QtColouredText lamp{&lampLabel};
 };
 
+/// Saved column states of the three columns: data column 2 first, 0 hidden.
+constexpr const char* kColumnStates = "v1;order=2,0,1;width=60,80,40;hidden=0";
+
 struct Change {
     const char* name;
     std::function<void(Controls&)> apply;
@@ -56,6 +59,23 @@ const Change kChanges[] = {
     {"grid column width",    [](Controls& c) { c.grid.setColWidth(0, 40); }},
     {"grid rows selected",   [](Controls& c) { c.grid.selectRows(1, 2); }},
     {"grid scrolled",        [](Controls& c) { c.grid.setTopRow(2); }},
+    {"grid column titles",   [](Controls& c) { c.grid.setColumnHeaders({"Az", "Inc", "TF"}); }},
+    {"grid column count",    [](Controls& c) { c.grid.setColCount(3); }},
+    {"grid fixed columns",   [](Controls& c) { c.grid.setFixedCols(1); }},
+    {"grid fixed rows",      [](Controls& c) { c.grid.setFixedRows(1); }},
+    {"grid column moved",    [](Controls& c) { c.grid.moveColumn(2, 1); }},
+    {"grid order reset",     [](Controls& c) { c.grid.resetColumnOrder(); }},
+    {"grid column hidden",   [](Controls& c) { c.grid.hideColumn(2); }},
+    {"grid column shown",    [](Controls& c) { c.grid.showColumn(2); }},
+    {"grid column states",   [](Controls& c) { c.grid.stringToColumnStates(kColumnStates); }},
+    {"grid column sized",    [](Controls& c) { c.grid.autoSizeColumn(1, 4); }},
+    {"grid rows sized",      [](Controls& c) { c.grid.autoSizeRows(false, 2); }},
+    {"grid editor closed",   [](Controls& c) { c.grid.setEditMode(false); }},
+    {"grid wheel rows",      [](Controls& c) { c.grid.setWheelRows(3); }},
+    {"grid window on top",   [](Controls& c) { c.grid.setOwnerStayOnTop(false); }},
+    {"grid picker set up",   [](Controls& c) { c.grid.setupColumnPicker("Columns", 120, 200); }},
+    {"grid picker filled",   [](Controls& c) { c.grid.initColumnPicker(); }},
+    {"grid picker shown",    [](Controls& c) { c.grid.showColumnPicker(); }},
     {"status line added",    [](Controls& c) { c.list.addItem("Connected"); }},
     {"progress moved",       [](Controls& c) { c.bar.setPosition(40); }},
     {"text set",             [](Controls& c) { c.text.setText("1.1.0"); }},
@@ -80,6 +100,8 @@ TEST(QtGuiThread, everyControlTakesItsChangesOnTheGuiThread) {
         change.apply(controls);
     }
     EXPECT_EQ(controls.grid.cell(1, 2), "12.5");
+    EXPECT_EQ(controls.grid.columnAtPosition(0), 2);
+    EXPECT_TRUE(controls.grid.isColumnHidden(0));
     EXPECT_EQ(controls.listWidget.count(), 1);
     EXPECT_EQ(controls.barWidget.value(), 40);
 }
