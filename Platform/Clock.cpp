@@ -126,6 +126,10 @@ void setClock(IClock* c) {
     g_clock.store(c);
 }
 
+IClock* installedClock() {
+    return g_clock.load();
+}
+
 bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
              const std::function<bool()>& ready) {
     return waitOn(nullptr, cv, lock, ms, ready);

@@ -80,6 +80,8 @@ IClock& clock();
 IClock& steadyClock();
 /// Installs a clock (not owned; nullptr restores the steady clock).
 void setClock(IClock* c);
+/// The clock installed by setClock (nullptr: none).
+IClock* installedClock();
 
 /// Waits on cv, with lock held on entry and on return, until ready() holds
 /// or ms of plat::clock() have passed (WAIT_FOREVER: no limit); the result
@@ -96,10 +98,15 @@ bool waitFor(IClock& clock, std::condition_variable& cv, std::unique_lock<std::m
 /// RAII helper for tests: installs a clock for the scope.
 class ScopedClock {
 public:
-    explicit ScopedClock(IClock& c) { setClock(&c); }
-    ~ScopedClock() { setClock(nullptr); }
+    explicit ScopedClock(IClock& c) : m_before(installedClock()) { setClock(&c); }
+    /// Puts back the clock installed before, so that the threads of an
+    /// enclosing scope go on with their own.
+    ~ScopedClock() { setClock(m_before); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    IClock* m_before;
 };
 
 /// The millisecond tick (wraps at 2^32) and a sleep, both on the installed

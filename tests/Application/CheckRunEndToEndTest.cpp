@@ -9,7 +9,7 @@
 // window's preview. A second check has the tool's azimuth drift on one
 // direction, which fails it.
 //
-// Time runs 20 times faster than real time on the main rig's clock (the
+// Time runs 8 times faster than real time on the main rig's clock (the
 // flip delay, the waits for the tool and the rig's pause after a move); the
 // pseudo-terminal and the rig's socket run in real time.
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -79,6 +80,11 @@ namespace checkrune2e {
 
 constexpr double DEG = M_PI / 180;
 constexpr int kPort = 91;
+/// How much faster than real time the rig's clock runs. The tool answers
+/// over the pseudo-terminal in real time, and the program gives some of its
+/// answers a second or two: at this factor an answer may come 200 ms (real)
+/// late on a loaded machine and still be in time.
+constexpr int kSpeedUp = 8;
 constexpr int kShots = 2;
 constexpr const char* kSurveyName = "Rig Check";
 
@@ -217,6 +223,7 @@ public:
                   p.deviceMonitor = std::make_unique<plat::FakeDeviceMonitor>();
                   return p;
               }) {
+        fast.setFactor(kSpeedUp);
         settings().SurveySettings->bSetLatitude(toolSim->config().latitude);
         settings().SurveySettings->bSetMeasurementTimePreset(1);
         if (!controller().depthTracker().bConnect(TTestEncoder::TYPE_KEY, ""))
@@ -226,14 +233,27 @@ public:
         window->rigPresenter().vSetTimings(timings);
 
         // A window nobody expects (an error, the Settings window) would wait
-        // for the operator for ever: it is noted and closed.
+        // for the operator for ever: it is noted and closed. So is a
+        // long-progress window that stays open after its operation has
+        // finished (a failed connect waits for "Done"), with its lines: the
+        // wait for the tool then fails and says why instead of hanging in
+        // the window's modal loop.
         QObject::connect(&m_unexpectedCloser, &QTimer::timeout, &m_unexpectedCloser, [this] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QDialog*>(top);
-                if (!dialog || !dialog->isVisible() || dynamic_cast<TLongProgressForm*>(dialog) ||
-                    dynamic_cast<TResults*>(dialog) || dynamic_cast<QPrintPreviewDialog*>(dialog))
+                if (!dialog || !dialog->isVisible() || dynamic_cast<TResults*>(dialog) ||
+                    dynamic_cast<QPrintPreviewDialog*>(dialog))
                     continue;
-                unexpectedWindows.push_back(dialog->windowTitle().toStdString());
+                if (auto* progress = dynamic_cast<TLongProgressForm*>(dialog)) {
+                    if (!bLeftOpenFinished(*progress))
+                        continue;
+                    std::string lines;
+                    for (int i = 0; i < progress->progressList()->count(); ++i)
+                        lines += "\n  " + progress->progressList()->item(i)->text().toStdString();
+                    unexpectedWindows.push_back(dialog->windowTitle().toStdString() + lines);
+                } else {
+                    unexpectedWindows.push_back(dialog->windowTitle().toStdString());
+                }
                 dialog->reject();
             }
         });
@@ -339,7 +359,20 @@ private:
         return false;
     }
 
+    /// True once the window has shown its finished buttons for a second of
+    /// real time: a successful operation closes its window at once.
+    bool bLeftOpenFinished(TLongProgressForm& window) {
+        if (!window.buttonPanel()->isVisible()) {
+            m_finishedSince.erase(&window);
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const auto since = m_finishedSince.try_emplace(&window, now).first->second;
+        return now - since >= std::chrono::seconds(1);
+    }
+
     QTimer m_unexpectedCloser;
+    std::map<const TLongProgressForm*, std::chrono::steady_clock::time_point> m_finishedSince;
 };
 
 /// Included stations per direction in a check data file's text.

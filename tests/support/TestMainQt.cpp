@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
 
 #include "Platform/Qt/QtPlatform.h"
 #include "TestSupport.h"
@@ -16,8 +15,5 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     setlocale(LC_NUMERIC, "C");
     plat::qt::installQtPlatform(/*withDialogs=*/false);
-    const int rc = RUN_ALL_TESTS();
-    std::error_code ec;
-    std::filesystem::remove_all(kvtest::scratchRoot(), ec);
-    return rc;
+    return RUN_ALL_TESTS();
 }

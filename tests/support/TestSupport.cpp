@@ -49,6 +49,14 @@ void isolateEnvironment() {
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("cannot create a scratch folder");
     g_root = tmpl;
+    // Removed when the process ends, after the statics made since (the log
+    // manager among them) are gone: their threads write their last lines
+    // on the way out, and would make the folders again behind a removal at
+    // the end of main.
+    std::atexit([] {
+        std::error_code removed;
+        fs::remove_all(g_root, removed);
+    });
     setenv("KV_TEST_SCRATCH_PARENT", g_root.c_str(), 1);
     const std::string home = g_root + "/home";
     fs::create_directories(home);

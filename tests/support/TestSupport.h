@@ -85,19 +85,10 @@ private:
     std::atomic<int64_t> m_ms{5000000};
 };
 
-/// Installs a clock for a scope, then puts back the one installed before
-/// (plat::ScopedClock puts back the steady clock): for a test that changes
-/// the clock of a rig that has its own.
-class NestedClock {
-public:
-    explicit NestedClock(plat::IClock& clock) : m_before(plat::clock()) { plat::setClock(&clock); }
-    ~NestedClock() { plat::setClock(&m_before); }
-    NestedClock(const NestedClock&) = delete;
-    NestedClock& operator=(const NestedClock&) = delete;
-
-private:
-    plat::IClock& m_before;
-};
+/// Installs a clock for a scope, then puts back the one installed before:
+/// for a test that changes the clock of a rig that has its own. The clock
+/// must outlive every thread that may wait on it.
+using NestedClock = plat::ScopedClock;
 
 /// Scratch root of this test process (created by the test main).
 const std::string& scratchRoot();
@@ -118,7 +109,8 @@ private:
 };
 
 /// Sets HOME, XDG_* and KOLVEXER_DATA_DIR to folders under a new scratch
-/// root; called once by the test mains before anything else runs.
+/// root, removed when the process ends; called once by the test mains
+/// before anything else runs.
 void isolateEnvironment();
 
 /// The bound of every wait of the tests. Generous, for a loaded build

@@ -1,9 +1,12 @@
 // The simulated modem pair on a pseudo-terminal, read by the real serial
 // transport: the status of each firmware class and variant, both resets and
 // the tool power. Real time runs 10 times faster on the test clock (see
-// SerialEndToEndTest); the pair's guard is shortened so a loaded machine
-// cannot push a correctly timed escape under it (the guard itself is checked
-// in virtual time in ModemCommunicatorTest).
+// SerialEndToEndTest). The pair takes an escape without a guard: it measures
+// the quiet from the moment its reading thread handles a byte, and on a
+// loaded machine that thread can handle one command late and the next on
+// time, which at this speed-up shrinks a correctly kept guard below the
+// pair's. The guard itself is checked in virtual time in
+// ModemCommunicatorTest.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,7 +29,7 @@ constexpr int kSpeedUp = 10;
 
 kvsim::ModemPairConfig ptyConfig() {
     kvsim::ModemPairConfig c;
-    c.guardMs = 1500;
+    c.guardMs = 0;
     c.downholeDelayMs = 30; // real ms on the pseudo-terminal
     c.toolStartMs = 50;
     return c;
