@@ -229,7 +229,7 @@ private:
 void writeArgRecorder(const std::string& path, const std::string& recordPath, const std::string& extra = "");
 /// Waits (real time, bounded) until a file exists; its content, or empty
 /// when it did not appear within limitMs.
-std::string waitForFile(const std::string& path, int limitMs = 10000);
+std::string waitForFile(const std::string& path, int limitMs = WAIT_LIMIT_MS);
 
 /// Scripted dialogs installed as the process's dialogs for a scope. With
 /// a default answer every box the script does not answer gets it; without
