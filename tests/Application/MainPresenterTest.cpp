@@ -109,8 +109,8 @@ TEST(MainPresenterTest, theFlipPlaneUpdateIsQueuedOnlyWithAnglesTheToolCanTake) 
 
     planes.vSetFlipPlanes(0, 2000);
     rig.controller->vUpdateMeasurementTesting();
-    apptest::pump();
-    EXPECT_TRUE(rig.shown("Flip Plane 180 of 2000 is not a flip plane from 0 to 1800."));
+    EXPECT_TRUE(apptest::pumpUntil(
+        [&] { return rig.shown("Flip Plane 180 of 2000 is not a flip plane from 0 to 1800."); }));
 
     // Queued and run on the tool thread, which refuses it there: no survey.
     planes.vSetFlipPlanes(0, 1800);

@@ -47,7 +47,7 @@ TEST_F(UdpReceiverTest, keepsTheNewestDatagram_andAReaderSeesEachSequenceOnce) {
     receiver.start();
     ASSERT_TRUE(receiver.isActive());
     sendFrom("127.0.0.1", port, "one");
-    auto first = receiver.waitNewer(0, 3000);
+    auto first = receiver.waitNewer(0, kvtest::WAIT_LIMIT_MS);
     ASSERT_TRUE(first);
     EXPECT_EQ(text(*first), "one");
     EXPECT_EQ(first->sender, "127.0.0.1");
@@ -55,7 +55,7 @@ TEST_F(UdpReceiverTest, keepsTheNewestDatagram_andAReaderSeesEachSequenceOnce) {
     sendFrom("127.0.0.1", port, "two");
     sendFrom("127.0.0.1", port, "three");
     std::optional<plat::UdpDatagram> newest;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + kvtest::WAIT_LIMIT;
     while (std::chrono::steady_clock::now() < end && (!newest || text(*newest) != "three"))
         newest = receiver.waitNewer(first->sequence, 100);
     ASSERT_TRUE(newest);
@@ -75,11 +75,11 @@ TEST_F(UdpReceiverTest, senderFilter_dropsOtherHosts) {
     receiver.start();
     sendFrom("127.0.0.1", port, "stranger");
     sendFrom("127.0.0.2", port, "the unit");
-    auto got = receiver.waitNewer(0, 3000);
+    auto got = receiver.waitNewer(0, kvtest::WAIT_LIMIT_MS);
     ASSERT_TRUE(got);
     EXPECT_EQ(text(*got), "the unit");
     EXPECT_EQ(got->sender, "127.0.0.2");
-    kvtest::waitUntil([&] { return receiver.filteredCount() != 0; }, std::chrono::seconds(3));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return receiver.filteredCount() != 0; }));
     EXPECT_EQ(receiver.filteredCount(), 1u);
 }
 
@@ -94,7 +94,7 @@ TEST_F(UdpReceiverTest, localAddress_bindsThatInterfaceOnly) {
 TEST_F(UdpReceiverTest, oversizeDatagram_isCutToTheBuffer_withItsFullSize) {
     receiver.start();
     sendFrom("127.0.0.1", port, std::string(5000, 'z'));
-    auto got = receiver.waitNewer(0, 3000);
+    auto got = receiver.waitNewer(0, kvtest::WAIT_LIMIT_MS);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->bytes.size(), plat::UdpReceiver::MAX_DATAGRAM);
     EXPECT_EQ(got->fullSize, 5000u);
@@ -125,10 +125,13 @@ TEST_F(UdpReceiverTest, badAddressesAndABusyPort_raiseAndStayStopped) {
 }
 
 TEST_F(UdpReceiverTest, stop_endsAWaitOnAnotherThread_andARestartKeepsTheSequenceGoing) {
+    kvtest::WatchedSteadyClock steady;
+    plat::ScopedClock real(steady);
     receiver.start();
     sendFrom("127.0.0.1", port, "before");
-    auto first = receiver.waitNewer(0, 3000);
+    auto first = receiver.waitNewer(0, kvtest::WAIT_LIMIT_MS);
     ASSERT_TRUE(first);
+    const int stepsBefore = steady.waitSteps();
     auto waiting = std::async(std::launch::async, [&] {
         try {
             receiver.waitNewer(first->sequence, 60000);
@@ -137,15 +140,17 @@ TEST_F(UdpReceiverTest, stop_endsAWaitOnAnotherThread_andARestartKeepsTheSequenc
         }
         return std::string("no error");
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Stopped only once the other thread waits (a wait begun after the stop
+    // would end the same way without showing anything).
+    EXPECT_TRUE(kvtest::waitUntil([&] { return steady.waitSteps() > stepsBefore; })) << "it never waited";
     receiver.stop();
-    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(kvtest::WAIT_LIMIT), std::future_status::ready);
     EXPECT_EQ(waiting.get(), "UDP listener stopped");
 
     receiver.start();
     EXPECT_EQ(receiver.lastSequence(), 0u) << "nothing taken since the restart";
     sendFrom("127.0.0.1", port, "after");
-    auto second = receiver.waitNewer(first->sequence, 3000);
+    auto second = receiver.waitNewer(first->sequence, kvtest::WAIT_LIMIT_MS);
     ASSERT_TRUE(second);
     EXPECT_EQ(text(*second), "after");
     EXPECT_GT(second->sequence, first->sequence);

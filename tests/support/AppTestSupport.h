@@ -30,6 +30,7 @@
 #include "Platform/Testing/FakeDeviceMonitor.h"
 #include "Platform/Testing/FakeFtdiApi.h"
 #include "Platform/Timer.h"
+#include "support/EventLoopWait.h"
 #include "support/FakeSerialPort.h"
 #include "support/TestSupport.h"
 
@@ -37,15 +38,7 @@ namespace apptest {
 
 /// Serves the event loop and the hand-overs until the condition holds;
 /// false when the limit (real time) passed first.
-inline bool pumpUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = kvtest::WAIT_LIMIT) {
-    return kvtest::serveUntil(
-        [&] {
-            QApplication::processEvents();
-            return condition();
-        },
-        limit);
-}
+using kvtest::pumpUntil;
 
 /// Lets queued events and hand-overs run.
 inline void pump(int rounds = 5) {

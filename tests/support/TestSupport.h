@@ -85,6 +85,24 @@ private:
     std::atomic<int64_t> m_ms{5000000};
 };
 
+/// The steady clock, counting the waits (plat::waitFor) that began on it:
+/// shows a test that another thread has begun to wait, before it tests what
+/// ends that wait. Thread-safe.
+class WatchedSteadyClock : public plat::SteadyClock {
+public:
+    uint32_t waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
+                      const std::function<bool()>& ready) override {
+        ++m_steps;
+        return plat::SteadyClock::waitStep(cv, lock, ms, ready);
+    }
+    /// Steps of waits begun so far; a step is counted with the waiter's
+    /// lock held, before the wait lets the lock go.
+    int waitSteps() const { return m_steps.load(); }
+
+private:
+    std::atomic<int> m_steps{0};
+};
+
 /// Installs a clock for a scope, then puts back the one installed before:
 /// for a test that changes the clock of a rig that has its own. The clock
 /// must outlive every thread that may wait on it.
@@ -203,7 +221,7 @@ private:
 void writeArgRecorder(const std::string& path, const std::string& recordPath, const std::string& extra = "");
 /// Waits (real time, bounded) until a file exists; its content, or empty
 /// when it did not appear within limitMs.
-std::string waitForFile(const std::string& path, int limitMs = 10000);
+std::string waitForFile(const std::string& path, int limitMs = WAIT_LIMIT_MS);
 
 /// Scripted dialogs installed as the process's dialogs for a scope. With
 /// a default answer every box the script does not answer gets it; without

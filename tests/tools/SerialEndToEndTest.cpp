@@ -146,7 +146,7 @@ TEST_F(SerialEndToEndTest, cancelEndsPendingReadWithin250ms) {
     });
     // Cancel only once the read is under way (its deadline is set), and let
     // it reach its wait on the port.
-    if (!kvtest::waitUntil([&] { return active.pGetState()->bIsReadPending(); }, std::chrono::seconds(10))) {
+    if (!kvtest::waitUntil([&] { return active.pGetState()->bIsReadPending(); })) {
         active.vCancelOverride();
         reader.join();
         active.pGetState()->vClearCancel();

@@ -162,7 +162,7 @@ TEST(PtyHostTest, stopEndsWhileNobodyReadsTheToolsBytes) {
     tool.send(std::string(1 << 20, 'x')); // far more than a pty holds
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto stopped = std::async(std::launch::async, [&host] { host.stop(); });
-    if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (stopped.wait_for(kvtest::WAIT_LIMIT) != std::future_status::ready) {
         std::fprintf(stderr, "PtyHost::stop() blocked in a write\n");
         std::abort(); // the blocked thread cannot be joined
     }

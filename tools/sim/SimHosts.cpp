@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,21 +79,41 @@ void PtyHost::stop() {
     if (m_thread.joinable())
         m_thread.join();
     m_tool.setOutput({});
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_slaveKeep >= 0)
         ::close(m_slaveKeep);
     if (m_master >= 0)
         ::close(m_master);
     m_slaveKeep = m_master = -1;
+    m_out.clear();
+    m_passing = false;
+}
+
+bool PtyHost::idle() {
+    // Under the mutex the serving thread moves no byte between the master
+    // and the device (it marks the move first), so the two queues and the
+    // mark are seen at one moment.
+    const auto unread = [](int fd) {
+        int n = 0;
+        return fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 && n > 0;
+    };
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_master < 0)
+        return true;
+    const bool replyDue = !m_out.empty() && m_out.front().dueMs <= steadyMs();
+    return !m_passing && !replyDue && !unread(m_master) && !unread(m_slaveKeep);
 }
 
 void PtyHost::run() {
     while (!m_stop) {
         pollfd p{m_master, POLLIN, 0};
         if (::poll(&p, 1, 5) > 0 && (p.revents & POLLIN)) {
+            setPassing(true);
             char buf[256];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
             if (n > 0)
                 m_tool.receive(std::string(buf, static_cast<size_t>(n)));
+            setPassing(false);
         }
         for (;;) {
             std::string bytes;
@@ -102,6 +123,7 @@ void PtyHost::run() {
                     break;
                 bytes = std::move(m_out.front().bytes);
                 m_out.pop_front();
+                m_passing = true;
             }
             // The master is non-blocking: when nobody reads the slave and
             // its buffer is full, wait in short slices so stop() can end us.
@@ -119,8 +141,14 @@ void PtyHost::run() {
                     break;
                 }
             }
+            setPassing(false);
         }
     }
+}
+
+void PtyHost::setPassing(bool passing) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_passing = passing;
 }
 
 } // namespace kvsim

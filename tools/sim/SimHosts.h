@@ -40,6 +40,12 @@ public:
     void stop();
     /// Path of the slave side ("/dev/pts/N").
     const std::string& slavePath() const { return m_slavePath; }
+    /// Nothing is on its way between the two sides: no byte the other side
+    /// wrote is still to be taken or handed to the device, and every reply
+    /// of the device that is due has been written and read by the other
+    /// side. A reply the device delays (its own working time) is not on its
+    /// way until it is due. True once stopped. Any thread.
+    bool idle();
     const std::string& error() const { return m_error; }
 
 private:
@@ -48,6 +54,7 @@ private:
         std::string bytes;
     };
     void run();
+    void setPassing(bool passing);
 
     SimDevice& m_tool;
     int m_master = -1;
@@ -56,8 +63,9 @@ private:
     std::string m_error;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
-    std::mutex m_mutex;
-    std::deque<Pending> m_out;
+    std::mutex m_mutex;        ///< guards the fields below and the closing of the descriptors
+    std::deque<Pending> m_out; ///< the device's replies, in order
+    bool m_passing = false;    ///< bytes between the master and the device, either way
 };
 
 } // namespace kvsim

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <atomic>
@@ -16,6 +15,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Testing/ControlFakes.h"
 #include "Platform/Text.h"
+#include "support/EventLoopWait.h"
 #include "support/RigTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -298,10 +298,7 @@ TEST_F(CalRigPresenterTest, moveFromAWorkerThread_drawsTheEditsThroughTheGuiThre
         seenByWorker = dip.text().toStdString(); // drawn before vRefresh returned
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(kvtest::processEventsUntil([&] { return done.load(); }));
     kvtest::serveUntilDoneOrAbort(done);
     worker.join();
     EXPECT_TRUE(moved);

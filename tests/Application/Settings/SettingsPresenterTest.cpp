@@ -157,9 +157,11 @@ TEST_F(SettingsPresenterTest, theAutoMeasureTimerMeasuresWhileTheSurveyIsIdle) {
             EXPECT_EQ(own.autoMeasure->interval(), 45000) << row.name;
         }
         own.autoMeasure->tick();
-        apptest::pump(20);
         const std::string wanted = row.measurement;
         if (wanted.empty()) {
+            // The tick decides at once; a few rounds of the event loop give
+            // anything queued wrongly the time to show.
+            apptest::pump(20);
             EXPECT_FALSE(own.tools.madeAction("StartWirelineMeasurement")) << row.name;
             EXPECT_FALSE(own.shown("Starting memory measurement.")) << row.name;
         } else if (wanted == "StartWirelineMeasurement") {

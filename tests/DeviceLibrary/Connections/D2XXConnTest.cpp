@@ -2,6 +2,7 @@
 // open and configuration failures, transfers and their failures.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "LinkTestSupport.h"
 #include "Platform/Clock.h"
 #include "Platform/Testing/FakeFtdiApi.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -210,13 +212,17 @@ TEST_F(D2XXConnTest, silentDevice_noResponseAfterOneDirectUnit) {
 TEST_F(D2XXConnTest, cancelFromAnotherThread_endsPendingRead) {
     api->addDevice("VRK 2DNSGyro", "GY1");
     ASSERT_TRUE(conn->bOpen());
-    std::thread canceller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Cancelled once the read is under way (its deadline set): a cancel
+    // before it would end it as well, without showing anything.
+    std::atomic<bool> pending{false};
+    std::thread canceller([this, &pending] {
+        pending = kvtest::waitUntil([this] { return state.bIsReadPending(); });
         state.vSetCancel();
     });
     uint8_t found = 0;
     EXPECT_THROW(conn->vReadUntilAnyChar("s", found, 60000), EConnCancelOverride);
     canceller.join();
+    EXPECT_TRUE(pending.load()) << "the read never set its deadline";
 }
 
 TEST_F(D2XXConnTest, unplugged_isNotPresent) {

@@ -169,17 +169,19 @@ TEST_F(Benchmark603OverPtyTest, burstOverThePurgeLimit_isPurged_andReadingGoesOn
     const uint64_t before = sim.bytesWritten();
     sim.sendBurst(3000);
     ASSERT_TRUE(depthtest::eventually([&] { return sim.bytesWritten() >= before + 3000; }));
-    // Let the port take in the last bytes of the burst.
+    // Let the port take in the last bytes of the burst. The reader thread
+    // queues bytes before it purges: on a loaded machine more than the
+    // limit may wait for a moment, so the count that settles is the one
+    // that tells.
     size_t previous = SIZE_MAX;
-    ASSERT_TRUE(depthtest::eventually([&] {
+    EXPECT_TRUE(depthtest::eventually([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const size_t now = encoder.iInputWaiting();
         const bool settled = now == previous;
         previous = now;
-        return settled;
-    }));
-    EXPECT_LE(encoder.iInputWaiting(), TBenchmark603Encoder::PURGE_LIMIT)
-        << "3000 bytes waiting would have been kept without the purge";
+        return settled && now <= TBenchmark603Encoder::PURGE_LIMIT;
+    })) << encoder.iInputWaiting()
+        << " bytes waiting: 3000 would have been kept without the purge";
     // What is left of the burst reads first; a cut line left at its end
     // swallows the next line, so the unit's second fresh line is the one
     // that surely reads.

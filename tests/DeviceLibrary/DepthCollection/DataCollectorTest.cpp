@@ -248,7 +248,7 @@ TEST(DataCollectorTest, readPointNow_readsWithoutStoring_andSaysWhenNotConnected
 /// A status text whose showing makes the GUI thread start the collector
 /// again, as an operator's click would while the first start's message is
 /// on its way. The second start takes the collector's mutex; it runs on a
-/// helper the GUI thread waits for at most a few seconds, so a collector
+/// helper the GUI thread waits for (bounded by the tests' limit), so a collector
 /// that held its mutex across the message fails the test instead of
 /// hanging it.
 class RestartingText : public plat::ITextControl {
@@ -261,7 +261,7 @@ public:
             m_collector.vStartCollecting();
             m_done.store(true);
         });
-        blocked = !kvtest::waitUntil([&] { return m_done.load(); }, std::chrono::milliseconds(5000));
+        blocked = !kvtest::waitUntil([&] { return m_done.load(); });
     }
     /// Joined once the first start has let go of the mutex.
     ~RestartingText() override {

@@ -86,7 +86,7 @@ TEST(SerialDepthEncoderTest, disconnect_endsAReadWaitingForAReply_withoutWaiting
     ASSERT_TRUE(depthtest::eventually([&] { return sim.polls() == 1; }));
     const auto start = std::chrono::steady_clock::now();
     encoder.bDisconnect();
-    ASSERT_EQ(reading.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    ASSERT_EQ(reading.wait_for(kvtest::WAIT_LIMIT), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(reading.get(), "Serial port closed");
     EXPECT_FALSE(encoder.bIsConnected());

@@ -360,11 +360,12 @@ TEST_F(Wireline4GOverUdpTest, senderFilter_takesOnlyTheNamedUnit) {
 }
 
 TEST_F(Wireline4GOverUdpTest, disconnect_endsAWaitingRead_andTheLastPacketDoesNotStandIn) {
-    plat::SteadyClock steady; // the read must end by the disconnect, not its time-out
+    kvtest::WatchedSteadyClock steady; // the read must end by the disconnect, not its time-out
     plat::ScopedClock real(steady);
     ASSERT_TRUE(encoder.bConnect(std::to_string(port)));
     ASSERT_TRUE(sim.sendPacket());
     read();
+    const int stepsBefore = steady.waitSteps();
     auto reading = std::async(std::launch::async, [&] {
         TDepthPoint p;
         try {
@@ -376,9 +377,12 @@ TEST_F(Wireline4GOverUdpTest, disconnect_endsAWaitingRead_andTheLastPacketDoesNo
         }
         return std::string("read");
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Disconnected only once the read waits: a read begun afterwards finds
+    // nothing connected and ends otherwise.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return steady.waitSteps() > stepsBefore; }))
+        << "the read never waited";
     encoder.bDisconnect();
-    ASSERT_EQ(reading.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    ASSERT_EQ(reading.wait_for(kvtest::WAIT_LIMIT), std::future_status::ready);
     EXPECT_EQ(reading.get(), "UDP listener stopped");
     EXPECT_FALSE(encoder.bIsConnected());
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -22,17 +21,9 @@
 #include "DeviceLibrary/Forms/ConnTypePresenter.h"
 #include "DeviceLibrary/Forms/ConnectionPanel.h"
 #include "DeviceLibrary/Forms/FormColours.h"
+#include "support/EventLoopWait.h"
 
 namespace {
-
-/// Runs the event loop until the condition holds (bounded); true when it did.
-bool settles(const std::function<bool()>& condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
 
 TEST(ConnTypePresenterTest, paint_putsOnePanelCaptionedWithTheTypesName_fillingTheParent) {
     struct Case {
@@ -59,9 +50,11 @@ TEST(ConnTypePresenterTest, paint_putsOnePanelCaptionedWithTheTypesName_fillingT
         EXPECT_EQ(panel->text().toStdString(), c.name);
         EXPECT_TRUE(panel->alignment() & Qt::AlignHCenter);
         EXPECT_NE(panel->frameShape(), QFrame::NoFrame) << "a panel, not bare text";
-        EXPECT_TRUE(settles([&] { return panel->geometry() == parent.rect(); })) << "fills the parent";
+        EXPECT_TRUE(kvtest::pumpUntil([&] { return panel->geometry() == parent.rect(); }))
+            << "fills the parent";
         parent.resize(420, 60);
-        EXPECT_TRUE(settles([&] { return panel->geometry() == parent.rect(); })) << "and follows it";
+        EXPECT_TRUE(kvtest::pumpUntil([&] { return panel->geometry() == parent.rect(); }))
+            << "and follows it";
     }
 }
 

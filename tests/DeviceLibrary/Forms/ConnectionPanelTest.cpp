@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +19,7 @@
 #include "DeviceLibrary/Forms/ConnectionPanel.h"
 #include "Platform/Clock.h"
 #include "Platform/Testing/FakeFtdiApi.h"
+#include "support/EventLoopWait.h"
 
 namespace {
 
@@ -35,23 +35,12 @@ public:
     bool bHasToolInfo() override { return true; }
 };
 
-/// Lets the event loop run for ms of real time.
-void pump(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (timer.elapsed() < ms);
-}
+using kvtest::pumpUntil;
 
 /// Runs the event loop until the lamp shows colour (bounded: a loaded
 /// machine may hold the 35 ms timer back); true when it did.
 bool lampTurns(TLampShape* lamp, uint32_t colour) {
-    QElapsedTimer timer;
-    timer.start();
-    while (lamp->colour() != colour && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return lamp->colour() == colour;
+    return pumpUntil([&] { return lamp->colour() == colour; });
 }
 
 class ConnectionPanelTest : public ::testing::Test {
@@ -65,7 +54,14 @@ protected:
         auto display = std::make_unique<TConnectionPanel>(&window);
         panel = display.get();
         presenter.vCreateDisplay(std::move(display));
-        pump(20);
+    }
+    /// The window's layout runs on the event loop: the panel fills it.
+    void SetUp() override { ASSERT_TRUE(fills(400, 100)); }
+
+    /// Runs the event loop until the panel is w x h (bounded); true when it
+    /// is.
+    bool fills(int w, int h) {
+        return pumpUntil([&] { return panel->width() == w && panel->height() == h; });
     }
 
     plat::ManualClock clock;
@@ -90,8 +86,8 @@ TEST_F(ConnectionPanelTest, cellsFollowThePanelBetweenWideTallAndSquare) {
     };
     for (const auto& c : cases) {
         window.resize(c.w, c.h);
-        pump(30);
-        ASSERT_EQ(panel->width(), c.w) << "the grid fills the panel";
+        ASSERT_TRUE(fills(c.w, c.h)) << "the grid fills the panel: " << panel->width() << " x "
+                                     << panel->height() << ", not " << c.w << " x " << c.h;
         EXPECT_EQ(presenter.iGetLayoutCode(), c.layout) << c.w << " x " << c.h;
         const auto expected = P::arrangement(c.layout);
         for (auto cell : {P::cellPc, P::cellLamps, P::cellEmpty, P::cellTool}) {
@@ -105,9 +101,13 @@ TEST_F(ConnectionPanelTest, cellsFollowThePanelBetweenWideTallAndSquare) {
     // Wide: the TOOL cell is to the right of the PC cell; square: the empty
     // cell lies under the three others.
     window.resize(300, 250);
-    pump(30);
-    EXPECT_GT(panel->cellFrame(P::cellEmpty)->y(), panel->cellFrame(P::cellPc)->y());
-    EXPECT_GT(panel->cellFrame(P::cellTool)->x(), panel->cellFrame(P::cellLamps)->x());
+    const auto cellAt = [&](P::TCell cell) { return panel->cellFrame(cell)->pos(); };
+    EXPECT_TRUE(pumpUntil([&] {
+        return cellAt(P::cellEmpty).y() > cellAt(P::cellPc).y() &&
+               cellAt(P::cellTool).x() > cellAt(P::cellLamps).x();
+    })) << "empty cell at y "
+        << cellAt(P::cellEmpty).y() << ", PC cell at y " << cellAt(P::cellPc).y() << "; TOOL cell at x "
+        << cellAt(P::cellTool).x() << ", lamps cell at x " << cellAt(P::cellLamps).x();
 }
 
 TEST_F(ConnectionPanelTest, listsCaptionAndColours) {
@@ -166,15 +166,14 @@ TEST_F(ConnectionPanelTest, lampsTimerRunsOnlyWhileTheLampsShow_andRepaintsThemW
     ASSERT_NE(lamps->timer(), nullptr);
     EXPECT_TRUE(lamps->timer()->isActive());
     window.hide();
-    pump(20);
-    EXPECT_FALSE(lamps->timer()->isActive()) << "no repainting of hidden lamps";
+    EXPECT_TRUE(pumpUntil([&] { return !lamps->timer()->isActive(); })) << "no repainting of hidden lamps";
 
     TConnectionState& state = *active.pGetState();
     state.vSetDeadline(clock.tickMs32() + 20000);
     window.show();
-    pump(20);
-    EXPECT_TRUE(lamps->timer()->isActive());
+    // Showing repaints them at once, before any tick of their timer.
     EXPECT_EQ(lamps->readLamp()->colour(), P::LIGHT_YELLOW) << "repainted as they show";
+    EXPECT_TRUE(pumpUntil([&] { return lamps->timer()->isActive(); }));
 
     // A display built in a hidden window waits for it to show.
     QWidget hidden;
@@ -182,12 +181,11 @@ TEST_F(ConnectionPanelTest, lampsTimerRunsOnlyWhileTheLampsShow_andRepaintsThemW
     auto display = std::make_unique<TConnectionPanel>(&hidden);
     TConnectionPanel* secondPanel = display.get();
     second.vCreateDisplay(std::move(display));
-    pump(20);
+    kvtest::pumpFor(std::chrono::milliseconds(20)); // time for a timer started wrongly
     ASSERT_NE(secondPanel->indicator()->timer(), nullptr);
     EXPECT_FALSE(secondPanel->indicator()->timer()->isActive());
     hidden.show();
-    pump(20);
-    EXPECT_TRUE(secondPanel->indicator()->timer()->isActive());
+    EXPECT_TRUE(pumpUntil([&] { return secondPanel->indicator()->timer()->isActive(); }));
 }
 
 TEST_F(ConnectionPanelTest, lampsSideBySideWhenWideAndStackedWhenTall) {
@@ -198,11 +196,10 @@ TEST_F(ConnectionPanelTest, lampsSideBySideWhenWideAndStackedWhenTall) {
         return std::make_pair(r.x() > a.x(), r.y() > a.y());
     };
     window.resize(100, 600); // tall panel: the lamp cell is wide
-    pump(30);
-    EXPECT_EQ(relation(), std::make_pair(true, false)) << "side by side";
+    EXPECT_TRUE(pumpUntil([&] { return relation() == std::make_pair(true, false); })) << "side by side";
     window.resize(600, 100); // wide panel: the lamp cell is tall
-    pump(30);
-    EXPECT_EQ(relation(), std::make_pair(false, true)) << "one above the other";
+    EXPECT_TRUE(pumpUntil([&] { return relation() == std::make_pair(false, true); }))
+        << "one above the other";
 }
 
 TEST_F(ConnectionPanelTest, secondDisplay_replacesTheFirst) {
@@ -212,8 +209,8 @@ TEST_F(ConnectionPanelTest, secondDisplay_replacesTheFirst) {
     presenter.vCreateDisplay(std::move(second));
     EXPECT_TRUE(oldGrid.isNull()) << "the old grid is freed";
     EXPECT_EQ(presenter.display(), now);
-    pump(30);
-    EXPECT_EQ(now->width(), window.width());
+    EXPECT_TRUE(pumpUntil([&] { return now->width() == window.width(); }))
+        << now->width() << " in a window " << window.width() << " wide";
 }
 
 } // namespace

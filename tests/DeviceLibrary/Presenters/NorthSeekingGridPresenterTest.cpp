@@ -327,7 +327,7 @@ public:
                 m_data.iAddNSStation(station(m_time));
                 m_stored.set_value();
             });
-            storedDuringFill = stored.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            storedDuringFill = stored.wait_for(kvtest::WAIT_LIMIT) == std::future_status::ready;
         }
         FakeStringGrid::setCell(col, row, text);
     }

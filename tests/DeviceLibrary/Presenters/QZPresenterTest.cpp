@@ -81,9 +81,7 @@ TEST(QZPresenterTest, cancelEndsTheRunningTransfer) {
     rig.openUsb();
     TConnectionState& state = *rig.controller->pGetActiveConnection()->pGetState();
     std::atomic<bool> sawCancel{false};
-    const auto waitForCancel = [&] {
-        sawCancel = kvtest::waitUntil([&] { return state.bIsCancelled(); }, std::chrono::seconds(10));
-    };
+    const auto waitForCancel = [&] { sawCancel = kvtest::waitUntil([&] { return state.bIsCancelled(); }); };
     rig.factory->setBehaviour("ToolMenu Reset", actiontest::Behaviour{true, waitForCancel});
     TQZPresenter& presenter = rig.controller->toolMenuPresenter();
     presenter.vResetTool();

@@ -139,11 +139,11 @@ TEST_F(NSGridOnQt, theGridPaintsWhileAnotherThreadHoldsTheSurveyDataLock) {
         std::unique_lock<std::mutex> l(m);
         locked = true;
         cv.notify_all();
-        timedOut = !cv.wait_for(l, std::chrono::seconds(5), [&] { return release; });
+        timedOut = !cv.wait_for(l, kvtest::WAIT_LIMIT, [&] { return release; });
     });
     {
         std::unique_lock<std::mutex> l(m);
-        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(30), [&] { return locked; }));
+        ASSERT_TRUE(cv.wait_for(l, kvtest::WAIT_LIMIT, [&] { return locked; }));
     }
     w.grid->invalidate();
     const QImage picture = w.grid->view()->viewport()->grab().toImage();

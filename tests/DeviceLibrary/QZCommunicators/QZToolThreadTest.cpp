@@ -222,7 +222,12 @@ TEST(QZToolThreadTest, aWirelineMeasurementPastItsTimeIsEndedAndItsDataAskedForO
     tool.vStartWirelineMeasurement(2); // two seconds of the fast clock
     ASSERT_TRUE(rig.until([&] { return rig.ran("LastGyroData"); }));
     EXPECT_TRUE(tool.bIsSurveyIdle());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // several seconds more, fast
+    // Several seconds more on the fast clock, and whole passes of the
+    // thread in them: time for a second request, would it come.
+    const int64_t ended = plat::clock().nowMs();
+    ASSERT_TRUE(
+        rig.until([&] { return plat::clock().nowMs() - ended >= 4000 && rig.thread().iCount() == 0; }));
+    ASSERT_TRUE(rig.passes(3));
     const auto made = rig.factory->made();
     EXPECT_EQ(std::count(made.begin(), made.end(), "LastGyroData"), 1);
 }

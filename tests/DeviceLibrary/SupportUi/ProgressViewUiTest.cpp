@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -14,7 +13,7 @@
 #include "Platform/Qt/QtListBox.h"
 #include "Platform/Qt/QtProgressBar.h"
 #include "Platform/Qt/QtTextControl.h"
-#include "support/TestSupport.h"
+#include "support/EventLoopWait.h"
 
 namespace {
 
@@ -25,11 +24,7 @@ bool runWorkerUnderEventLoop(const std::function<void()>& fn) {
         fn();
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    const bool inTime = done;
+    const bool inTime = kvtest::processEventsUntil([&] { return done.load(); });
     kvtest::serveUntilDoneOrAbort(done); // never leave the worker waiting for us
     worker.join();
     return inTime;

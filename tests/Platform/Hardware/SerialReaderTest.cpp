@@ -103,7 +103,7 @@ TEST_F(SerialReaderTest, deviceGone_isAnErrorNotATimeout_afterTheBytesAlreadyRec
 TEST_F(SerialReaderTest, close_endsAReadWaitingOnAnotherThread) {
     // Real time here: the waiting read must end because of close(), not of
     // its own (long) time-out.
-    plat::SteadyClock steady;
+    kvtest::WatchedSteadyClock steady;
     plat::ScopedClock real(steady);
     reader.setTimeouts(60000, 250);
     reader.open();
@@ -117,9 +117,11 @@ TEST_F(SerialReaderTest, close_endsAReadWaitingOnAnotherThread) {
         }
         return std::string("reply");
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Closed only once the read waits (a read begun after the close would
+    // end the same way without showing anything).
+    EXPECT_TRUE(eventually([&] { return steady.waitSteps() > 0; })) << "the read never waited";
     reader.close();
-    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(kvtest::WAIT_LIMIT), std::future_status::ready);
     EXPECT_EQ(waiting.get(), "Serial port closed");
     EXPECT_FALSE(reader.isOpen());
 }

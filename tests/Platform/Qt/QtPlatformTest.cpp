@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QVariantAnimation>
 #include <atomic>
 #include <thread>
@@ -9,7 +8,7 @@
 #include "Platform/GuiDispatcher.h"
 #include "Platform/Qt/QtAnimationDriver.h"
 #include "Platform/Thread.h"
-#include "support/TestSupport.h"
+#include "support/EventLoopWait.h"
 
 namespace {
 
@@ -22,11 +21,7 @@ TEST(QtPlatform, handOverIsServedByTheEventLoop) {
         TThread::Synchronize([&] { ranOn = std::this_thread::get_id(); });
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(done.load());
+    EXPECT_TRUE(kvtest::processEventsUntil([&] { return done.load(); }));
     kvtest::serveUntilDoneOrAbort(done); // never leave the worker waiting for us
     worker.join();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
@@ -43,10 +38,7 @@ TEST(QtPlatform, exceptionInHandOverReachesTheWorker) {
         }
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(kvtest::processEventsUntil([&] { return done.load(); }));
     kvtest::serveUntilDoneOrAbort(done); // never leave the worker waiting for us
     worker.join();
     EXPECT_TRUE(caught);
@@ -63,10 +55,7 @@ TEST(QtPlatform, animationsAdvanceAtTheCoarseFrameRateAndEnd) {
     int frames = 0;
     QObject::connect(&animation, &QVariantAnimation::valueChanged, [&] { ++frames; });
     animation.start();
-    QElapsedTimer timer;
-    timer.start();
-    while (animation.state() == QAbstractAnimation::Running && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(kvtest::processEventsUntil([&] { return animation.state() != QAbstractAnimation::Running; }));
     EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(animation.currentValue().toInt(), 100);
     // The display rate would give about 18 frames; the timer of the coarse

@@ -3,20 +3,17 @@
 // throws stops its timer instead of leaving the event handler.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <chrono>
 #include <stdexcept>
 
 #include "Platform/Qt/QtTimer.h"
+#include "support/EventLoopWait.h"
 
 namespace {
 
-void pumpFor(int ms) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using kvtest::pumpFor;
+using kvtest::pumpUntil;
+using namespace std::chrono_literals;
 
 TEST(QtTimerTest, ticksWhileEnabled) {
     plat::qt::QtTimer timer;
@@ -25,18 +22,14 @@ TEST(QtTimerTest, ticksWhileEnabled) {
     timer.setInterval(10);
     EXPECT_EQ(timer.interval(), 10);
     EXPECT_FALSE(timer.enabled());
-    pumpFor(50);
+    pumpFor(50ms);
     EXPECT_EQ(ticks, 0) << "not before it is enabled";
     timer.setEnabled(true);
     EXPECT_TRUE(timer.enabled());
-    QElapsedTimer waited;
-    waited.start();
-    while (ticks < 3 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(pumpUntil([&] { return ticks >= 3; })) << ticks << " ticks";
     timer.setEnabled(false);
     const int stopped = ticks;
-    pumpFor(50);
+    pumpFor(50ms);
     EXPECT_EQ(ticks, stopped);
 }
 
@@ -49,11 +42,8 @@ TEST(QtTimerTest, aThrowingHandlerStopsItsTimer) {
     });
     timer.setInterval(5);
     timer.setEnabled(true);
-    QElapsedTimer waited;
-    waited.start();
-    while (calls == 0 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    pumpFor(50);
+    EXPECT_TRUE(pumpUntil([&] { return calls > 0; }));
+    pumpFor(50ms); // time for more ticks, would it go on
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(timer.enabled());
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "DeviceLibrary/SurveyData/NSStation.h"
 #include "Platform/Hardware/PortNames.h"
 #include "Platform/Testing/FakeDeviceMonitor.h"
+#include "support/PtyAnswerHold.h"
 #include "support/SimToolBench.h"
 #include "support/TestSupport.h"
 #include "tools/sim/ModemPair.h"
@@ -129,6 +131,12 @@ struct Rig : toolthreadtest::RigCore {
         dialogs.setDefaultAnswer(plat::IDYES);
         vStampUpdatesOnceDepthLogged();
         auto connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api);
+        if (o.transport == Transport::SerialPty) {
+            // The sped-up clock stands still while the tool answers.
+            answering.emplace(fast);
+            connection = std::make_unique<TActiveConnection>(linktest::commsLog(), api,
+                                                             [this] { return answering->makePort(); });
+        }
         switch (o.transport) {
         case Transport::Usb:
             kvsim::attach(tool, *api);
@@ -170,6 +178,8 @@ struct Rig : toolthreadtest::RigCore {
             m_stopping = true;
         }
         vStop();
+        if (answering)
+            answering->setHost(nullptr);
         if (host)
             host->stop();
         plat::PortNames::instance().removeMapping(PTY_PORT);
@@ -187,8 +197,12 @@ struct Rig : toolthreadtest::RigCore {
     }
 
     void vStartPty() {
+        if (answering)
+            answering->setHost(nullptr);
         host = std::make_unique<kvsim::PtyHost>(tool);
         ASSERT_TRUE(host->start()) << host->error();
+        if (answering)
+            answering->setHost(host.get());
         plat::PortNames::instance().setMapping(PTY_PORT, host->slavePath());
     }
 
@@ -344,6 +358,8 @@ struct Rig : toolthreadtest::RigCore {
     kvtest::OperatorDialogs dialogs;
     kvsim::ToolSim tool;
     std::unique_ptr<kvsim::ModemPair> pair;
+    /// Over the pseudo-terminal: holds the clock while the tool answers.
+    std::optional<kvtest::PtyAnswerHold> answering;
     std::unique_ptr<kvsim::PtyHost> host;
     std::shared_ptr<kvtest::HeadlessWindows> windows;
     TestFactory* factory = nullptr; ///< owned by the tool thread; null with programActions
