@@ -8,6 +8,8 @@
 // the GUI thread (the widget test main): waits serve the hand-overs and the
 // event loop.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
@@ -100,6 +102,26 @@ public:
     std::atomic<bool> offGuiThread{false};
 };
 
+/// Fails the test when a second rig is made while one lives: each sets the
+/// process's clock for its life, and the threads of the first would wait on
+/// the second one's clock as it goes. The first member of each rig.
+class OneRigAtATime {
+public:
+    OneRigAtATime() {
+        if (live()++ > 0)
+            ADD_FAILURE() << "a second test rig while one lives: end the first one before";
+    }
+    ~OneRigAtATime() { --live(); }
+    OneRigAtATime(const OneRigAtATime&) = delete;
+    OneRigAtATime& operator=(const OneRigAtATime&) = delete;
+
+private:
+    static int& live() {
+        static int rigs = 0; // rigs are made and freed on the test's thread
+        return rigs;
+    }
+};
+
 /// The program's controller over the doubles, started.
 struct PresenterRig {
     explicit PresenterRig(std::vector<std::string> parameters = {},
@@ -128,6 +150,7 @@ struct PresenterRig {
         return std::find(progress->items.begin(), progress->items.end(), text) != progress->items.end();
     }
 
+    OneRigAtATime oneRig;
     kvtest::FastClock fast;
     plat::ScopedClock scopedClock;
     kvtest::TempDir dir;
@@ -194,6 +217,7 @@ struct MainRig {
         return {};
     }
 
+    OneRigAtATime oneRig;
     kvtest::FastClock fast;
     plat::ScopedClock scopedClock;
     kvtest::TempDir dir;

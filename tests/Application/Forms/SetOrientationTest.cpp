@@ -89,8 +89,8 @@ TEST(SetOrientationTest, targetsAndCurrentValuesFollowTheInclinationConvention) 
 }
 
 TEST(SetOrientationTest, everyTickAsksForTheAccelerometerAndShowsTheTimeSinceTheWindowWasMade) {
+    StillClock still; // outlives the rig's threads, which wait on it
     toolthreadtest::Rig rig;
-    StillClock still;
     plat::ScopedClock scoped(still);
     TCalRigCommand command(10, 0, 45, 0);
     TSetOrientation form(nullptr, *rig.controller, command);

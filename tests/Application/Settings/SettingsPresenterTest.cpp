@@ -126,7 +126,10 @@ TEST_F(SettingsPresenterTest, expertOptionsStoreTheSamplingRateWhenSavedOrSent) 
     }
 }
 
-TEST_F(SettingsPresenterTest, theAutoMeasureTimerMeasuresWhileTheSurveyIsIdle) {
+// Each row has a rig of its own, and no other lives meanwhile (not the
+// fixture's): a rig sets the process's clock while it lives, and the threads
+// of one must not wait on the clock of another as it goes.
+TEST(SettingsPresenterAutoMeasureTest, theAutoMeasureTimerMeasuresWhileTheSurveyIsIdle) {
     struct Row {
         const char* name;
         bool gyroUpdates;

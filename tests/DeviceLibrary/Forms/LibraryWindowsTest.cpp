@@ -178,8 +178,8 @@ TEST_F(LibraryWindowsTest, restartsRunOut_windowWaits_andRestartConnectsOnceTheT
 TEST_F(LibraryWindowsTest, stopEndsAReadWithin250ms_andAnArrivingPortClosesTheWaitingWindow) {
     // Real time: the tool stays silent and the status read would wait its
     // whole time-out.
-    plat::SteadyClock steady;
-    plat::ScopedClock realTime(steady);
+    // The process's steady clock outlives the bench's threads that wait on it.
+    plat::ScopedClock realTime(plat::steadyClock());
     bench.viaUsbDirect();
     bench.tool.setFault(kvsim::Fault::Silent);
     int64_t stopMs = -1;
