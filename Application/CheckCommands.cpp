@@ -47,6 +47,10 @@ std::string TCheckCommands::sGetCheckFilePath(TSettingsManager& settings) {
     return settings.OptionSettings->sGetSurveyFilePathExt(TKolvexDirections::CHECK_FILE_EXT);
 }
 
+std::string TCheckCommands::sGetSurveyFolder(TSettingsManager& settings) {
+    return plat::path::extractFilePath(sGetCheckFilePath(settings));
+}
+
 std::string TCheckCommands::sGetPacketsPath(const std::string& checkFilePath) {
     return sExportPath(checkFilePath, PACKETS_ENDING);
 }
@@ -118,7 +122,8 @@ void TCheckCommands::LoadDirDataButtonClick() {
 
 void TCheckCommands::SaveDataItemClick() {
     TUserResponse dialog;
-    if (!dialog.bGetSaveFileName(DATA_DIALOG_TITLE, DATA_DIALOG_FILTER, DATA_DEFAULT_EXT))
+    if (!dialog.bGetSaveFileName(DATA_DIALOG_TITLE, DATA_DIALOG_FILTER, DATA_DEFAULT_EXT,
+                                 sGetSurveyFolder(m_window.controller().settingsManager())))
         return;
     m_window.checkPresenter().vSaveCheckFile(dialog.sFileName);
     TUserResponse(BOX_CAPTION, "Data saved to\r\n\r\n" + dialog.sFileName,
@@ -156,7 +161,7 @@ void TCheckCommands::ResultsButtonClick() {
     IGyroToolPresenter& controller = m_window.controller();
     TReportGenerator generator(m_window.checkPresenter(), *controller.settingsManager().DisplaySettings,
                                controller.tool(), m_window.thresholds());
-    TResults results(m_window.dialogParent(), generator);
+    TResults results(m_window.dialogParent(), generator, sGetSurveyFolder(controller.settingsManager()));
     results.exec();
 }
 

@@ -46,7 +46,7 @@ public:
     void ExportDataActionExecute();
     /// "Load Data".
     void LoadDirDataButtonClick();
-    /// "Save Data".
+    /// "Save Data" (the dialog opens in the survey folder).
     void SaveDataItemClick();
     /// "&Load Directions".
     void DirectionsLoadActionExecute();
@@ -56,7 +56,8 @@ public:
     void DirectionsLoadCsvActionExecute();
     /// "Update Direction".
     void UpdateDirBtnClick();
-    /// "View &Results": the Results window over a fresh report generator.
+    /// "View &Results": the Results window over a fresh report generator,
+    /// its file dialogs opening in the survey folder.
     void ResultsButtonClick();
     /// "Manual Control": the manual rig window while the rig is connected.
     void ManualCalRigButtonClick();
@@ -64,6 +65,8 @@ public:
     /// The check data file of the current survey: the survey file path of
     /// the option settings with the check data extension.
     static std::string sGetCheckFilePath(TSettingsManager& settings);
+    /// The survey folder: the folder of the check data file.
+    static std::string sGetSurveyFolder(TSettingsManager& settings);
     /// The two raw export files of a check data file path: in its folder,
     /// its name without extension followed by the endings.
     static std::string sGetPacketsPath(const std::string& checkFilePath);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "Application/Check/KolvexDirections.h"
 #include "Application/ReportGenerator.h"
@@ -43,7 +44,8 @@ QLabel* makeVerdictLabel(QWidget* parent, const char* name) {
 
 } // namespace
 
-TResults::TResults(QWidget* owner, TReportGenerator& generator) : QDialog(owner), m_generator(generator) {
+TResults::TResults(QWidget* owner, TReportGenerator& generator, std::string surveyFolder)
+    : QDialog(owner), m_generator(generator), m_surveyFolder(std::move(surveyFolder)) {
     vBuildControls();
     m_generator.vSetupResultsGrid(*ResultsGrid);
     plat::qt::QtColouredText averageError(MaxAveErrLabel);
@@ -116,7 +118,7 @@ void TResults::vGuarded(const std::function<void()>& handler) {
 std::unique_ptr<QPrintPreviewDialog> TResults::CreateReportPreview() {
     plat::qt::ReportPage page;
     m_generator.vBuildReport(page);
-    return page.createPreview(this, TKolvexDirections::sGetCheckFileName("") + "-REPORT.pdf");
+    return page.createPreview(this, TKolvexDirections::sGetCheckFileName("") + "-REPORT.pdf", m_surveyFolder);
 }
 
 void TResults::CreateReportButtonClick() {
@@ -129,15 +131,15 @@ std::string TResults::sDefaultCsvName() {
 }
 
 void TResults::ExportCsvBtnClick() {
-    const std::string path =
-        plat::dialogs().getSaveFileName(CSV_DIALOG_TITLE, CSV_DIALOG_FILTER, ".csv", sDefaultCsvName());
+    const std::string path = plat::dialogs().getSaveFileName(CSV_DIALOG_TITLE, CSV_DIALOG_FILTER, ".csv",
+                                                             sDefaultCsvName(), m_surveyFolder);
     if (!path.empty())
         m_generator.vWriteCsvReport(path);
 }
 
 void TResults::SaveDataBtnClick() {
     TUserResponse response;
-    if (response.bGetSaveFileName(DATA_DIALOG_TITLE, DATA_DIALOG_FILTER, "*.qzcal"))
+    if (response.bGetSaveFileName(DATA_DIALOG_TITLE, DATA_DIALOG_FILTER, "*.qzcal", m_surveyFolder))
         m_generator.vSaveCheckFile(response.sFileName);
 }
 

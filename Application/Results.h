@@ -5,6 +5,7 @@
 // report generator when the window is made (it does not follow later
 // changes). Its buttons preview and print the report (and export it as a
 // PDF from the preview), export the CSV report and save the check data
+// file; their file dialogs open in the survey folder, beside the check data
 // file.
 //
 // GUI thread only. The generator is not owned and outlives the window. The
@@ -33,7 +34,9 @@ public:
     static constexpr const char* DATA_DIALOG_TITLE = "Kolvex Data";
     static constexpr const char* DATA_DIALOG_FILTER = "KolvexData (*.qzcal)|*.qzcal";
 
-    TResults(QWidget* owner, TReportGenerator& generator);
+    /// surveyFolder: where the file dialogs open (empty: the platform's
+    /// choice).
+    TResults(QWidget* owner, TReportGenerator& generator, std::string surveyFolder = {});
     ~TResults() override;
 
     /// Shows the report's print preview modally.
@@ -65,4 +68,5 @@ private:
     void vGuarded(const std::function<void()>& handler);
 
     TReportGenerator& m_generator;
+    const std::string m_surveyFolder;
 };

@@ -6,11 +6,12 @@
 //
 //   kolvexer [CHECKFILE] [-P<n>] [-N<name>] [-D<folder>] [--smoke]
 //
-// --smoke opens the main window and closes it after a second (a check that
-// the program starts and ends cleanly).
+// --smoke opens the main window and closes it once the start-up connection
+// has ended, at the earliest after a second, with every box answered as Esc
+// would answer it and logged (a check that the program starts and ends
+// cleanly; see Application/SmokeRun.h).
 
 #include <QApplication>
-#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "Application/CheckRun.h"
 #include "Application/CommandLine.h"
 #include "Application/MainForm.h"
+#include "Application/SmokeRun.h"
 #include "DeviceLibrary/Actions/ToolActionFactoryImpl.h"
 #include "DeviceLibrary/Forms/LibraryWindows.h"
 #include "DeviceLibrary/Logging/LogManager.h"
@@ -37,7 +39,6 @@ namespace {
 
 constexpr const char* kProgramName = "Kolvexer";
 constexpr const char* kSmokeOption = "--smoke";
-constexpr int kSmokeMs = 1000;
 
 void logError(const std::string& text) {
     if (TLogFile* log = TLogManager::pGetInstance()->pGetSoftwareLog())
@@ -117,6 +118,11 @@ int run(int argc, char** argv) {
     TThread::SetFatalHandler(
         [](const std::string& text) { logError("Thread ended by an exception: " + text); });
 
+    // A smoke run answers the boxes until the program's end, the
+    // shutdown's included.
+    std::unique_ptr<TSmokeRun> smokeRun;
+    if (smoke)
+        smokeRun = std::make_unique<TSmokeRun>();
     int rc = 0;
     try {
         TMainParts parts;
@@ -131,8 +137,8 @@ int run(int argc, char** argv) {
         parts.checkRun = [](TMain& mainWindow) { return std::make_unique<TCheckRun>(mainWindow); };
         TMain window(std::move(parts));
         window.show();
-        if (smoke)
-            QTimer::singleShot(kSmokeMs, &window, [&window] { window.close(); });
+        if (smokeRun)
+            smokeRun->vWatch(window);
         rc = QApplication::exec();
     } catch (const plat::EAbort&) {
         rc = 1;

@@ -21,14 +21,18 @@ namespace {
 /// every file dialog is cancelled.
 class HeadlessDialogs : public IDialogs {
 public:
-    int messageBox(const std::string&, const std::string&, unsigned flags) override { return escapeAnswer(flags); }
+    int messageBox(const std::string&, const std::string&, unsigned flags) override {
+        return escapeAnswer(flags);
+    }
     std::string getOpenFileName(const std::string&, const std::string&) override { return {}; }
     std::string getSaveFileName(const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
+                                const std::string&, const std::string&) override {
         return {};
     }
     std::string getFolder(const std::string&, const std::string&) override { return {}; }
-    std::string inputBox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    std::string inputBox(const std::string&, const std::string&, const std::string& def) override {
+        return def;
+    }
 };
 
 HeadlessDialogs g_headless;
@@ -41,7 +45,9 @@ IDialogs& dialogs() {
     return d ? *d : g_headless;
 }
 
-void setDialogs(IDialogs* d) { g_dialogs.store(d); }
+void setDialogs(IDialogs* d) {
+    g_dialogs.store(d);
+}
 
 void ScriptedDialogs::pushAnswer(int answer) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -72,7 +78,7 @@ void ScriptedDialogs::clear() {
 
 int ScriptedDialogs::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({text, caption, flags, {}});
+    m_shown.push_back({text, caption, flags, {}, {}});
     if (m_answers.empty())
         return m_default >= 0 ? m_default : escapeAnswer(flags);
     const int answer = m_answers.front();
@@ -82,7 +88,7 @@ int ScriptedDialogs::messageBox(const std::string& text, const std::string& capt
 
 std::string ScriptedDialogs::getOpenFileName(const std::string& title, const std::string&) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({"open", title, 0, {}});
+    m_shown.push_back({"open", title, 0, {}, {}});
     if (m_fileNames.empty())
         return {};
     std::string name = m_fileNames.front();
@@ -91,9 +97,9 @@ std::string ScriptedDialogs::getOpenFileName(const std::string& title, const std
 }
 
 std::string ScriptedDialogs::getSaveFileName(const std::string& title, const std::string&, const std::string&,
-                                             const std::string& fileName) {
+                                             const std::string& fileName, const std::string& folder) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({"save", title, 0, fileName});
+    m_shown.push_back({"save", title, 0, fileName, folder});
     if (m_fileNames.empty())
         return {};
     std::string name = m_fileNames.front();
@@ -103,7 +109,7 @@ std::string ScriptedDialogs::getSaveFileName(const std::string& title, const std
 
 std::string ScriptedDialogs::getFolder(const std::string& title, const std::string&) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({"folder", title, 0, {}});
+    m_shown.push_back({"folder", title, 0, {}, {}});
     if (m_fileNames.empty())
         return {};
     std::string name = m_fileNames.front();
@@ -114,7 +120,7 @@ std::string ScriptedDialogs::getFolder(const std::string& title, const std::stri
 std::string ScriptedDialogs::inputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& def) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_shown.push_back({prompt, caption, 0, {}});
+    m_shown.push_back({prompt, caption, 0, {}, {}});
     if (m_fileNames.empty())
         return def;
     std::string text = m_fileNames.front();

@@ -36,10 +36,12 @@ public:
     /// Open dialog; filter in "Name (*.ext)|*.ext|..." form. Empty = cancelled.
     virtual std::string getOpenFileName(const std::string& title, const std::string& filter) = 0;
     /// Save dialog; asks before creating a new file and before replacing an
-    /// existing one. fileName, when given, is offered as the name. Empty =
-    /// cancelled.
+    /// existing one. fileName, when given, is offered as the name; folder,
+    /// when given and present, is the folder the dialog opens in (else the
+    /// platform's choice). Empty = cancelled.
     virtual std::string getSaveFileName(const std::string& title, const std::string& filter,
-                                        const std::string& defaultExt, const std::string& fileName = {}) = 0;
+                                        const std::string& defaultExt, const std::string& fileName = {},
+                                        const std::string& folder = {}) = 0;
     /// Folder picker. Empty = cancelled.
     virtual std::string getFolder(const std::string& title, const std::string& start) = 0;
     /// Text input; returns def when cancelled.
@@ -60,6 +62,7 @@ public:
         std::string caption;
         unsigned flags = 0;
         std::string fileName; ///< the name a save dialog offered
+        std::string folder;   ///< the folder a save dialog was asked to open in
     };
     void pushAnswer(int answer);
     void pushFileName(const std::string& name);
@@ -71,7 +74,8 @@ public:
     int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     std::string getOpenFileName(const std::string& title, const std::string& filter) override;
     std::string getSaveFileName(const std::string& title, const std::string& filter,
-                                const std::string& defaultExt, const std::string& fileName = {}) override;
+                                const std::string& defaultExt, const std::string& fileName = {},
+                                const std::string& folder = {}) override;
     std::string getFolder(const std::string& title, const std::string& start) override;
     std::string inputBox(const std::string& caption, const std::string& prompt,
                          const std::string& def) override;

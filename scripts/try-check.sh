@@ -16,9 +16,9 @@
 #   --drift DEG      the tool's azimuth drifts DEG a shot on one direction,
 #   --drift-at AZ    the one at azimuth AZ (default 270): that direction fails
 #   --build-dir DIR  where the programs are built (default: build)
-#   --smoke          start everything offscreen, close the program after a
-#                    second and check that it opened the simulated tool and
-#                    that all of it ended cleanly
+#   --smoke          start everything offscreen, close the program once it
+#                    has connected (questions answered No) and check that it
+#                    connected to the simulated tool and all of it ended cleanly
 #
 # Builds the three programs first when they are missing (on a fresh machine
 # after installing what they need).
@@ -143,17 +143,26 @@ echo "Data folder:    $DATA"
 export KOLVEXER_DATA_DIR=$DATA
 export KOLVEXER_SERIAL_PORTS="COM$COM=$PTY"
 ARGS=("-P$COM" "-NTry Check" "-D$DATA/Surveys")
+RUN=()
+# The smoke run closes the program once its start-up connection has ended,
+# or after 90 s whatever it is doing; should the program still not end, it
+# is stopped here.
+SMOKE_LIMIT=150
 if [ "$SMOKE" = 1 ]; then
   export QT_QPA_PLATFORM=offscreen
   ARGS+=(--smoke)
+  RUN=(timeout --kill-after=10 "$SMOKE_LIMIT")
 fi
 set +e
 # A check data file among the program arguments must come first.
-"$PROGRAM" "${PROGRAM_ARGS[@]}" "${ARGS[@]}"
+"${RUN[@]}" "$PROGRAM" "${PROGRAM_ARGS[@]}" "${ARGS[@]}"
 RC=$?
 set -e
 
 if [ "$SMOKE" = 1 ]; then
+  if [ "$RC" = 124 ] || [ "$RC" = 137 ]; then
+    echo "smoke: the program did not end within $SMOKE_LIMIT s" >&2
+  fi
   for pid in $TOOL_PID $RIG_PID; do
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "smoke: a simulator ended before the program" >&2
@@ -162,6 +171,14 @@ if [ "$SMOKE" = 1 ]; then
   done
   if ! grep -q "Connected Serial: COM$COM" "$DATA"/Logs/*Communication.txt 2>/dev/null; then
     echo "smoke: the program did not open the simulated tool as COM$COM" >&2
+    RC=1
+  fi
+  if ! grep -q "LongProgressForm *:Info:Connection established." "$DATA"/Logs/*Software.txt 2>/dev/null; then
+    echo "smoke: the program did not connect to the simulated tool" >&2
+    RC=1
+  fi
+  if ! grep -q "Smoke run: the start-up connection has ended" "$DATA"/Logs/*Software.txt 2>/dev/null; then
+    echo "smoke: the program was not closed after its start-up connection" >&2
     RC=1
   fi
   if ! grep -q "PROGRAM FINISHED" "$DATA"/Logs/*Software.txt 2>/dev/null; then

@@ -80,7 +80,6 @@ TLongProgressForm::TLongProgressForm(TLongProgress& model, QWidget* owner) : QDi
     vBuildControls();
     resize(454, 408);
     m_model.vAttachView(this);
-    CountdownTimer->start();
 }
 
 TLongProgressForm::~TLongProgressForm() {
@@ -205,6 +204,15 @@ void TLongProgressForm::vShowStep(const std::string& text) {
 
 void TLongProgressForm::vShowCountdown(const std::string& text) {
     CountdownEdit->setText(qs(text));
+}
+
+void TLongProgressForm::vRunCountdownTimer(bool running) {
+    // A running timer keeps its phase: a new count-down is measured from
+    // the model's clock, not from the ticks.
+    if (!running)
+        CountdownTimer->stop();
+    else if (!CountdownTimer->isActive())
+        CountdownTimer->start();
 }
 
 void TLongProgressForm::vShowFinished(bool finished) {

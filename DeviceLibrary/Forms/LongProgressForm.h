@@ -25,7 +25,8 @@ class TLongProgress;
 
 class TLongProgressForm : public QDialog, public ILongProgressView {
 public:
-    /// How often the count-down is brought up to date with the clock.
+    /// How often a running count-down is brought up to date with the clock
+    /// (the timer runs only while the model has one running).
     static constexpr int COUNTDOWN_POLL_MS = 100;
 
     /// model: the operation shown (not owned); owner: the window it is
@@ -46,6 +47,7 @@ public:
     void vScrollHistoryToBottom() override;
     void vShowStep(const std::string& text) override;
     void vShowCountdown(const std::string& text) override;
+    void vRunCountdownTimer(bool running) override;
     void vShowFinished(bool finished) override;
     void vShowBar(TLongProgressBar bar) override;
     void vCloseLater(int modalResult) override;

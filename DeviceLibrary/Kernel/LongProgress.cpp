@@ -37,6 +37,7 @@ void TLongProgress::vAttachView(ILongProgressView* view) {
     m_pView->vShowCountdown(m_countdownText);
     m_pView->vShowFinished(m_bFinished);
     m_pView->vShowBar(m_bar);
+    vShowCountdownRunning();
 }
 
 void TLongProgress::FormActivate() {
@@ -97,6 +98,7 @@ void TLongProgress::vSetFinished(bool finished) {
         m_history.clear();
     if (!m_pView)
         return;
+    vShowCountdownRunning();
     m_pView->vShowFinished(finished);
     m_pView->vShowBar(m_bar);
     if (!finished)
@@ -310,8 +312,15 @@ void TLongProgress::vShowCountdownValue(const std::string& text, int32_t tag) {
     m_countdownText = text;
     m_countdownTag = tag;
     m_countdownChangedMs = plat::clock().nowMs();
+    if (!m_pView)
+        return;
+    m_pView->vShowCountdown(text);
+    vShowCountdownRunning();
+}
+
+void TLongProgress::vShowCountdownRunning() {
     if (m_pView)
-        m_pView->vShowCountdown(text);
+        m_pView->vRunCountdownTimer(countdownRunning());
 }
 
 void TLongProgress::vRequestClose(int modalResult) {

@@ -74,7 +74,7 @@ public:
     void vSetFinished(bool finished);
     /// One tick of the window's count-down timer: a running count-down shows
     /// one less for every second of the clock since it last changed. It goes
-    /// on below zero until the next step replaces it.
+    /// on below zero until the next step replaces it or the operation ends.
     void CountdownTimerTimer();
     /// Moves the current step into the history (unless it is empty) and
     /// drops the oldest lines beyond 50.
@@ -124,6 +124,10 @@ public:
     const std::string& countdownText() const { return m_countdownText; }
     /// The count-down's start (0: the number does not count down).
     int32_t countdownStart() const { return m_countdownTag; }
+    /// A count-down runs: the current step counts down and the operation
+    /// has not finished. Only then does the window's timer run (the view
+    /// is told each change).
+    bool countdownRunning() const { return m_countdownTag != 0 && !m_bFinished; }
     bool finished() const { return m_bFinished; }
     TLongProgressBar bar() const { return m_bar; }
     /// The result the window was last asked to close with (mrNone: never).
@@ -153,6 +157,8 @@ private:
     /// Screen work of a new current step (GUI thread).
     void vApplyStep(const std::string& text, int16_t kind, const std::string& countdown, int32_t tag);
     void vShowCountdownValue(const std::string& text, int32_t tag);
+    /// Tells the view whether its count-down timer is to run.
+    void vShowCountdownRunning();
     void vRequestClose(int modalResult);
 
     TMutex m_mutex; ///< guards the running and done flags, the failure mark and the step

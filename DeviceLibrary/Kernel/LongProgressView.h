@@ -35,6 +35,11 @@ public:
     virtual void vShowStep(const std::string& text) = 0;
     /// The step's number or count-down (empty: none).
     virtual void vShowCountdown(const std::string& text) = 0;
+    /// Runs the count-down timer, whose ticks call the model's
+    /// CountdownTimerTimer, while a count-down runs; stops it otherwise. A
+    /// view without a timer of its own (the model's ticks driven by hand)
+    /// ignores it.
+    virtual void vRunCountdownTimer(bool /*running*/) {}
     /// Finished: the Copy, Restart and Done buttons instead of Stop.
     virtual void vShowFinished(bool finished) = 0;
     virtual void vShowBar(TLongProgressBar bar) = 0;

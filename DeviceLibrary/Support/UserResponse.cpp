@@ -34,12 +34,13 @@ bool TUserResponse::bGetOpenFileName(const std::string& sTitle, const std::strin
 }
 
 bool TUserResponse::bGetSaveFileName(const std::string& sTitle, const std::string& sFilterText,
-                                     const std::string& sDefaultExtension) {
+                                     const std::string& sDefaultExtension, const std::string& sFolder) {
     sCaption = sTitle;
     sFilter = sFilterText;
     sDefaultExt = sDefaultExtension;
     std::string chosen;
-    TThread::Synchronize([&] { chosen = plat::dialogs().getSaveFileName(sCaption, sFilter, sDefaultExt); });
+    TThread::Synchronize(
+        [&] { chosen = plat::dialogs().getSaveFileName(sCaption, sFilter, sDefaultExt, {}, sFolder); });
     sFileName = chosen;
     return !sFileName.empty();
 }

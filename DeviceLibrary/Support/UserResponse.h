@@ -20,10 +20,11 @@ public:
     /// Open dialog (filter "Name (*.ext)|*.ext|...", the first selected; the
     /// file must exist). True when a file was chosen (in sFileName).
     bool bGetOpenFileName(const std::string& sTitle, const std::string& sFilterText);
-    /// Save dialog with a default extension; asks before creating a new
-    /// file and before replacing an existing one. True when a name was chosen.
+    /// Save dialog with a default extension, opening in sFolder when given
+    /// (and present); asks before creating a new file and before replacing
+    /// an existing one. True when a name was chosen.
     bool bGetSaveFileName(const std::string& sTitle, const std::string& sFilterText,
-                          const std::string& sDefaultExtension);
+                          const std::string& sDefaultExtension, const std::string& sFolder = {});
 
     std::string sMessage;
     std::string sCaption; // the box's caption or the dialog's title

@@ -232,7 +232,8 @@ std::string QtDialogs::getOpenFileName(const std::string& title, const std::stri
 }
 
 std::string QtDialogs::getSaveFileName(const std::string& title, const std::string& filter,
-                                       const std::string& defaultExt, const std::string& fileName) {
+                                       const std::string& defaultExt, const std::string& fileName,
+                                       const std::string& folder) {
     return onGuiThread<std::string>([&]() -> std::string {
         QFileDialog dialog(dialogParent(), qs(title));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -243,6 +244,10 @@ std::string QtDialogs::getSaveFileName(const std::string& title, const std::stri
         const QString suffix = defaultSuffix(defaultExt);
         if (!suffix.isEmpty())
             dialog.setDefaultSuffix(suffix);
+        // A folder that is not there (yet) leaves the dialog where it opens
+        // by itself, rather than in an empty listing.
+        if (!folder.empty() && QFileInfo(qs(folder)).isDir())
+            dialog.setDirectory(qs(folder));
         if (!fileName.empty())
             dialog.selectFile(qs(fileName));
         for (;;) {

@@ -50,7 +50,8 @@ public:
     int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     std::string getOpenFileName(const std::string& title, const std::string& filter) override;
     std::string getSaveFileName(const std::string& title, const std::string& filter,
-                                const std::string& defaultExt, const std::string& fileName = {}) override;
+                                const std::string& defaultExt, const std::string& fileName = {},
+                                const std::string& folder = {}) override;
     std::string getFolder(const std::string& title, const std::string& start) override;
     std::string inputBox(const std::string& caption, const std::string& prompt,
                          const std::string& def) override;

@@ -359,8 +359,8 @@ void ReportPage::writePdf(const std::string& path) const {
         throw EInOutError(withReason("Unable to write the report " + path, written.reason()));
 }
 
-std::unique_ptr<QPrintPreviewDialog> ReportPage::createPreview(QWidget* parent,
-                                                               const std::string& exportName) const {
+std::unique_ptr<QPrintPreviewDialog> ReportPage::createPreview(QWidget* parent, const std::string& exportName,
+                                                               const std::string& exportFolder) const {
     auto dialog = std::make_unique<QPrintPreviewDialog>(parent);
     dialog->setObjectName("ReportPreview");
     dialog->setWindowTitle(m_title.empty() ? QString("Print Preview") : qs(m_title));
@@ -378,9 +378,10 @@ std::unique_ptr<QPrintPreviewDialog> ReportPage::createPreview(QWidget* parent,
                      });
     auto* exportAction = new QAction(EXPORT_PDF_CAPTION, dialog.get());
     exportAction->setObjectName("ExportPdfAction");
-    QObject::connect(exportAction, &QAction::triggered, dialog.get(), [model, exportName] {
+    QObject::connect(exportAction, &QAction::triggered, dialog.get(), [model, exportName, exportFolder] {
         const std::string caption = "Export Report";
-        const std::string path = dialogs().getSaveFileName(caption, "PDF (*.pdf)|*.pdf", ".pdf", exportName);
+        const std::string path =
+            dialogs().getSaveFileName(caption, "PDF (*.pdf)|*.pdf", ".pdf", exportName, exportFolder);
         if (path.empty())
             return;
         try {

@@ -86,9 +86,11 @@ public:
 
     /// A print preview of the report, not yet shown: the preview's own
     /// tools (print, page setup, zoom, page navigation) and an action
-    /// "Export PDF" that asks for a file name (offering exportName) and
-    /// writes the PDF, telling the operator when it cannot.
-    std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const std::string& exportName) const;
+    /// "Export PDF" that asks for a file name (offering exportName, the
+    /// dialog opening in exportFolder when given) and writes the PDF,
+    /// telling the operator when it cannot.
+    std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const std::string& exportName,
+                                                       const std::string& exportFolder = {}) const;
 
     static constexpr double FOOTER_HEIGHT_MM = 18;
     static constexpr const char* EXPORT_PDF_CAPTION = "Export PDF";

@@ -1,11 +1,15 @@
 // The main window's data commands over the check run's bench: the raw
 // exports beside the check data file, loading (with a file that does not
 // load) and saving check data, directions files and the CSV import, and the
-// Results and manual rig windows. Dialogs are scripted; offscreen.
+// Results and manual rig windows; the save and export dialogs of the check
+// data open in the survey folder. Dialogs are scripted; offscreen.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -233,6 +237,70 @@ TEST(CheckCommandsTest, viewResults_showsTheResultsWindow) {
     Closer<TResults> closer;
     commands.ResultsButtonClick();
     EXPECT_TRUE(closer.found);
+}
+
+TEST(CheckCommandsTest, checkDataSaveAndExportDialogs_openInTheSurveyFolder) {
+    Boxes boxes; // every file dialog cancelled
+    CheckRunBench bench(false);
+    TSettingsManager& settings = bench.rig.controller->settingsManager();
+    const std::string surveys = bench.dir.file("Surveys");
+    settings.OptionSettings->vSetSurveyDataDirectory(surveys);
+    settings.OptionSettings->vSetSurveyName("Rig 7");
+    EXPECT_EQ(C::sGetSurveyFolder(settings), surveys + "/") << "the folder of Rig 7.qzcal";
+    bench.addDirection("North", 0, 45, 45, 1);
+    bench.check.GetDirections().vIncludeStation("North", bench.addStation(0.5, 45, 45));
+    C commands(bench);
+
+    commands.SaveDataItemClick();
+    // In the Results window the operator exports the CSV report, saves the
+    // data and exports the report's PDF, then closes the window.
+    bool resultsShown = false;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, &operatorHand, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* results = dynamic_cast<TResults*>(w);
+            if (!results || !results->isVisible() || resultsShown)
+                continue;
+            resultsShown = true;
+            results->ExportCsvBtn->click();
+            results->SaveDataBtn->click();
+            const std::unique_ptr<QPrintPreviewDialog> preview = results->CreateReportPreview();
+            if (auto* exportPdf = preview->findChild<QAction*>("ExportPdfAction"))
+                exportPdf->trigger();
+            results->DoneBtn->click();
+        }
+    });
+    operatorHand.start(10);
+    commands.ResultsButtonClick();
+    EXPECT_TRUE(resultsShown);
+
+    const struct {
+        const char* title;
+        const char* nameEnding; ///< of the name offered ("": none)
+    } expected[] = {
+        {C::DATA_DIALOG_TITLE, ""},
+        {TResults::CSV_DIALOG_TITLE, " Kolvex-RESULTS.csv"},
+        {TResults::DATA_DIALOG_TITLE, ""},
+        {"Export Report", " Kolvex-REPORT.pdf"},
+    };
+    std::vector<plat::ScriptedDialogs::Shown> saves;
+    for (const auto& s : boxes.dialogs.shown())
+        if (s.text == "save")
+            saves.push_back(s);
+    ASSERT_EQ(saves.size(), std::size(expected));
+    for (size_t i = 0; i < saves.size(); ++i) {
+        SCOPED_TRACE(expected[i].title);
+        EXPECT_EQ(saves[i].caption, expected[i].title);
+        EXPECT_EQ(saves[i].folder, surveys + "/");
+        const std::string ending = expected[i].nameEnding;
+        if (ending.empty())
+            EXPECT_EQ(saves[i].fileName, "");
+        else
+            EXPECT_TRUE(saves[i].fileName.size() > ending.size() &&
+                        saves[i].fileName.compare(saves[i].fileName.size() - ending.size(), ending.size(),
+                                                  ending) == 0)
+                << saves[i].fileName;
+    }
 }
 
 } // namespace checkcommandstest

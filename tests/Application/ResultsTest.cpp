@@ -1,7 +1,7 @@
 // The Results window: filled once from the generator when made, and its
 // buttons: the CSV report under the offered dated name, the check data
-// file, the report preview; a failure is told to the operator and the
-// window stays.
+// file, the report preview, each file dialog opening in the survey folder;
+// a failure is told to the operator and the window stays.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -36,7 +36,7 @@ protected:
         bench.vShoot("North", 1.5, 45, 45);
         bench.presenter.vSetDirection("West", 1, 270, 45, 45);
         bench.vShoot("West", 272, 45, 45);
-        window = std::make_unique<TResults>(nullptr, generator);
+        window = std::make_unique<TResults>(nullptr, generator, surveys);
     }
 
     plat::ManualClock clock; // 2022-07-21 14:03:07 UTC
@@ -46,6 +46,8 @@ protected:
     kvtest::CheckBench bench;
     TReportGenerator generator{bench.presenter, *bench.settings.DisplaySettings, bench.tool,
                                bench.thresholds};
+    /// Where the window's file dialogs open.
+    const std::string surveys = "/data/Surveys/";
     std::unique_ptr<TResults> window;
 };
 
@@ -96,6 +98,7 @@ TEST_F(ResultsTest, exportCsvOffersADatedNameAndWritesThere) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, TResults::CSV_DIALOG_TITLE);
     EXPECT_EQ(shown[0].fileName, "2022-07-21 140307  Kolvex-RESULTS.csv");
+    EXPECT_EQ(shown[0].folder, surveys);
     EXPECT_EQ(kvtest::readAll(path).substr(0, 16), "*****TOOL INFO\r\n");
 
     // Cancelled: nothing is written.
@@ -124,6 +127,7 @@ TEST_F(ResultsTest, saveDataWritesTheCheckDataFile) {
     window->SaveDataBtn->click();
     ASSERT_FALSE(scripted.dialogs.shown().empty());
     EXPECT_EQ(scripted.dialogs.shown()[0].caption, TResults::DATA_DIALOG_TITLE);
+    EXPECT_EQ(scripted.dialogs.shown()[0].folder, surveys);
     const std::string text = kvtest::readAll(path);
     EXPECT_NE(text.find("\"Directions\""), std::string::npos);
     EXPECT_NE(text.find("\"West\""), std::string::npos);
@@ -139,6 +143,7 @@ TEST_F(ResultsTest, reportPreviewShowsTheReportAndOffersThePdf) {
     scripted.dialogs.pushFileName(path);
     exportAction->trigger();
     EXPECT_EQ(scripted.dialogs.shown().back().fileName, "2022-07-21 140307  Kolvex-REPORT.pdf");
+    EXPECT_EQ(scripted.dialogs.shown().back().folder, surveys);
     EXPECT_EQ(kvtest::readAll(path).substr(0, 5), "%PDF-");
 }
 

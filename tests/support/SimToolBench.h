@@ -132,7 +132,7 @@ public:
     }
     std::string getOpenFileName(const std::string&, const std::string&) override { return {}; }
     std::string getSaveFileName(const std::string&, const std::string&, const std::string&,
-                                const std::string& = {}) override {
+                                const std::string& = {}, const std::string& = {}) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_saveDialogs;
         return m_saveName;

@@ -1,11 +1,11 @@
 // The long-progress window offscreen, with an operation played by the test
 // on a worker thread: opened modally from another thread (as the tool thread
 // does), it runs the worker once shown, shows its steps and a count-down on
-// the test clock, serves its question on the GUI thread and closes on
-// success; a failure keeps the history with the buttons and a red bar,
-// Restart runs again, Copy and Done close it; Stop, Esc and the title-bar
-// close end a worker blocked in a link read within 250 ms; each history
-// line carries the colour mark of its kind.
+// the test clock (its timer ticking only while a count-down runs), serves
+// its question on the GUI thread and closes on success; a failure keeps the
+// history with the buttons and a red bar, Restart runs again, Copy and Done
+// close it; Stop, Esc and the title-bar close end a worker blocked in a link
+// read within 250 ms; each history line carries the colour mark of its kind.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -203,6 +203,62 @@ TEST(LongProgressForm, failure_keepsTheHistory_restartRunsAgain_andSuccessCloses
     EXPECT_TRUE(duringRestart.barBusy);
     ASSERT_TRUE(pumpUntil([&] { return !window.isVisible(); }));
     EXPECT_EQ(window.result(), L::mrCancel);
+}
+
+TEST(LongProgressForm, countdownTimer_ticksOnlyWhileACountdownRuns) {
+    plat::ManualClock clock;
+    plat::ScopedClock scoped(clock);
+    kvtest::ScriptedLongProgress model;
+    std::atomic<TLongProgressForm*> shown{nullptr};
+    const auto ticking = [&] { return onGui([&] { return shown.load()->countdownTimer()->isActive(); }); };
+    const auto countdown = [&] {
+        return onGui([&] { return shown.load()->countdownEdit()->text().toStdString(); });
+    };
+    std::vector<bool> ticks;
+    std::vector<std::string> countdowns;
+    model.vAddRun([&] {
+        model.vAddSuccess("Connection opened.");
+        ticks.push_back(ticking());
+        model.vAddNote("Waiting for tool to wake up.", 2);
+        ticks.push_back(ticking());
+        countdowns.push_back(countdown());
+        // The count-down follows the clock on the timer's ticks, below zero
+        // too, until the next step replaces it.
+        for (const char* expected : {"1", "0", "-1"}) {
+            clock.advance(1000);
+            std::string now;
+            kvtest::waitUntil([&] {
+                now = countdown();
+                return now == expected;
+            });
+            countdowns.push_back(now);
+        }
+        model.vAddNote("Talking to tool");
+        ticks.push_back(ticking());
+        countdowns.push_back(countdown());
+        // The worker ends in the middle of a count-down.
+        model.vAddNote("Getting tool status.", 18);
+        ticks.push_back(ticking());
+        return false;
+    });
+
+    TLongProgressForm window(model);
+    shown = &window;
+    EXPECT_FALSE(window.countdownTimer()->isActive()) << "nothing counts down before the run";
+    window.show();
+    ASSERT_TRUE(pumpUntil([&] { return model.runs == 1 && model.finished(); }));
+    EXPECT_EQ(ticks, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(countdowns, (std::vector<std::string>{"2", "1", "0", "-1", ""}));
+    EXPECT_EQ(window.countdownTimer()->interval(), TLongProgressForm::COUNTDOWN_POLL_MS);
+
+    // The failed window left open: no count-down, no ticks.
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.buttonPanel()->isVisible());
+    EXPECT_FALSE(window.countdownTimer()->isActive());
+    EXPECT_EQ(window.countdownEdit()->text(), "");
+    window.doneButton()->click();
+    EXPECT_TRUE(pumpUntil([&] { return !window.isVisible(); }));
+    shown = nullptr;
 }
 
 TEST(LongProgressForm, copyAndDone_closeTheFailedWindowWithOk) {

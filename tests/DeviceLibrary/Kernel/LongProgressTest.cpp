@@ -54,6 +54,10 @@ public:
         note();
         countdown = text;
     }
+    void vRunCountdownTimer(bool running) override {
+        note();
+        timerRunning = running;
+    }
     void vShowFinished(bool f) override {
         note();
         finished = f;
@@ -78,6 +82,7 @@ public:
     std::vector<Line> lines;
     std::string step;
     std::string countdown;
+    bool timerRunning = false;
     bool finished = false;
     TLongProgressBar bar = TLongProgressBar::Marquee;
     std::vector<int> closes;
@@ -97,6 +102,7 @@ void expectMirrors(const RecordingView& view, const TLongProgress& model) {
     EXPECT_EQ(view.lines, std::vector<Line>(model.history().begin(), model.history().end()));
     EXPECT_EQ(view.step, model.stepText());
     EXPECT_EQ(view.countdown, model.countdownText());
+    EXPECT_EQ(view.timerRunning, model.countdownRunning());
     EXPECT_EQ(view.finished, model.finished());
     EXPECT_EQ(view.bar, model.bar());
 }
@@ -184,19 +190,21 @@ TEST_F(LongProgressTest, countdown_followsTheClockUntilTheNextStep) {
         Setup setup;
         int64_t elapsedMs;
         const char* shown;
+        bool timerRuns; ///< the window's timer ticks
     } cases[] = {
-        {"announced, no time yet", Note14, 0, "14"},
-        {"just under a second", Note14, 999, "14"},
-        {"one second", Note14, 1000, "13"},
-        {"all 14 seconds", Note14, 14000, "0"},
-        {"longer than announced", Note14, 16500, "-2"},
-        {"note without number", NoteWithoutNumber, 5000, ""},
-        {"step counter does not count", StepCounter, 5000, "3"},
-        {"step number stops a count-down", NumberAfterCountdown, 5000, "2"},
-        {"next step restarts from its own number", NextStepAfterCountdown, 2000, "4"},
+        {"announced, no time yet", Note14, 0, "14", true},
+        {"just under a second", Note14, 999, "14", true},
+        {"one second", Note14, 1000, "13", true},
+        {"all 14 seconds", Note14, 14000, "0", true},
+        {"longer than announced", Note14, 16500, "-2", true},
+        {"note without number", NoteWithoutNumber, 5000, "", false},
+        {"step counter does not count", StepCounter, 5000, "3", false},
+        {"step number stops a count-down", NumberAfterCountdown, 5000, "2", false},
+        {"next step restarts from its own number", NextStepAfterCountdown, 2000, "4", true},
     };
     for (const Case& c : cases) {
         model->vAddLine("Earlier step.", L::lkSuccess, 0);
+        EXPECT_FALSE(view.timerRunning) << c.name << ": no count-down, no ticks";
         switch (c.setup) {
         case Note14:
             model->vAddNote("Getting tool status.", 14);
@@ -229,7 +237,72 @@ TEST_F(LongProgressTest, countdown_followsTheClockUntilTheNextStep) {
         model->CountdownTimerTimer();
         EXPECT_EQ(model->countdownText(), c.shown) << c.name;
         EXPECT_EQ(view.countdown, c.shown) << c.name;
+        EXPECT_EQ(model->countdownRunning(), c.timerRuns) << c.name;
+        EXPECT_EQ(view.timerRunning, c.timerRuns) << c.name;
     }
+}
+
+TEST_F(LongProgressTest, countdownTimer_runsOnlyWhileACountdownOfTheRunRuns) {
+    // What the window's timer was told whenever the worker looked, and
+    // what the count-down showed then.
+    struct Seen {
+        bool timerRuns;
+        std::string countdown;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        TThread::Synchronize([&] { seen.push_back({view.timerRunning, view.countdown}); });
+    };
+    const auto runEndingIn = [&](bool succeeds) {
+        model->vAddRun([&, succeeds] {
+            model->vAddSuccess("Connection opened.");
+            look();
+            model->vAddNote("Waiting for tool to wake up.", 2);
+            look();
+            TThread::Synchronize([&] {
+                clock.advance(1000);
+                model->CountdownTimerTimer();
+            });
+            look();
+            model->vAddNote("Talking to tool");
+            look();
+            // The worker ends in the middle of a count-down.
+            model->vAddNote("Getting tool status.", 18);
+            look();
+            return succeeds;
+        });
+    };
+    const std::vector<Seen> duringTheRun = {{false, ""}, {true, "2"}, {true, "1"}, {false, ""}, {true, "18"}};
+
+    runEndingIn(false);
+    model->FormActivate();
+    EXPECT_EQ(seen, duringTheRun);
+    EXPECT_FALSE(view.timerRunning) << "a failed window left open does not tick";
+    EXPECT_FALSE(model->countdownRunning());
+    EXPECT_EQ(view.countdown, "");
+    expectMirrors(view, *model);
+
+    seen.clear();
+    runEndingIn(true);
+    model->RestartBtnClick();
+    EXPECT_EQ(seen, duringTheRun);
+    EXPECT_FALSE(view.timerRunning);
+    EXPECT_EQ(view.closes, std::vector<int>{L::mrCancel});
+
+    // A count-down still shown when the operation ends stops with it.
+    model->vSetFinished(false);
+    model->vAddNote("Waiting for response.", 5);
+    EXPECT_TRUE(view.timerRunning);
+    model->vSetFinished(true);
+    EXPECT_FALSE(view.timerRunning);
+    EXPECT_EQ(view.countdown, "5") << "the number stays as it was";
+
+    RecordingView late;
+    late.timerRunning = true;
+    model->vAttachView(&late);
+    EXPECT_FALSE(late.timerRunning) << "a window attached to a finished operation does not tick";
+    model->vAttachView(&view);
 }
 
 TEST_F(LongProgressTest, countdown_catchesUpAfterALateTick) {

@@ -10,6 +10,7 @@
 
 #include "ModalRobot.h"
 #include "Platform/Dialogs.h"
+#include "Platform/Paths.h"
 #include "Platform/Qt/QtDialogs.h"
 #include "support/TestSupport.h"
 
@@ -257,6 +258,48 @@ TEST(QtDialogs, saveDialog_offersTheGivenFileName) {
     ASSERT_EQ(offered.size(), 1);
     EXPECT_TRUE(offered.first().endsWith("/2022-07-21 140307  Kolvex-RESULTS.csv"))
         << offered.first().toStdString();
+}
+
+TEST(QtDialogs, saveDialog_opensInTheFolderGiven_whenItIsThere) {
+    kvtest::TempDir dir;
+    const std::string surveys = dir.file("Surveys");
+    ASSERT_TRUE(plat::forceDirectories(surveys));
+    const std::string name = "2022-07-21 140307  Kolvex-RESULTS.csv";
+    const struct {
+        const char* what;
+        std::string folder;
+        bool opensThere;
+    } cases[] = {
+        {"the survey folder", surveys, true},
+        {"the survey folder, with a delimiter", surveys + "/", true},
+        {"a folder that is not there", dir.file("Missing"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::qt::QtDialogs dialogs;
+        kvtest::ModalRobot robot;
+        QString opened;
+        QStringList offered;
+        robot.then([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d)
+                return false;
+            opened = d->directory().absolutePath();
+            offered = d->selectedFiles();
+            return cancelFileDialog(w);
+        });
+        EXPECT_EQ(dialogs.getSaveFileName("Save", "CSV (*.csv)|*.csv", ".csv", name, c.folder), "");
+        EXPECT_FALSE(robot.timedOut());
+        ASSERT_EQ(offered.size(), 1);
+        EXPECT_TRUE(offered.first().endsWith(QString::fromStdString("/" + name)))
+            << offered.first().toStdString();
+        if (c.opensThere) {
+            EXPECT_EQ(opened.toStdString(), surveys);
+            EXPECT_EQ(offered.first().toStdString(), surveys + "/" + name);
+        } else {
+            EXPECT_NE(opened.toStdString(), c.folder) << "no empty listing of a missing folder";
+        }
+    }
 }
 
 TEST(QtDialogs, fileDialogs_cancelledGiveEmptyName) {

@@ -10,6 +10,12 @@
 // BM_IdleNothingConnected: the program after its start-up connect found no
 // tool and the operator closed the connection window: every thread.
 //
+// BM_IdleFailedConnectWindowOpen: a finished long-progress window left open:
+// the program's first start (no P switch, no saved connection: the USB
+// link, over a driver that finds no device) with no tool, its failed
+// auto-connect window ("Connection not established.") still up: every
+// thread.
+//
 // BM_IdleToolConnected: the program connected to the simulated tool on a
 // pseudo-terminal, no survey running: every thread of the program (the
 // simulator's own thread is left out).
@@ -44,6 +50,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -56,11 +63,13 @@
 #include "DeviceLibrary/Actions/SurveyActions/StopSurveyAction.h"
 #include "DeviceLibrary/Actions/ToolActionFactoryImpl.h"
 #include "DeviceLibrary/DepthCollection/DepthTracker.h"
+#include "DeviceLibrary/Connections/ActiveConnection.h"
 #include "DeviceLibrary/DepthCollection/TestEncoder.h"
 #include "DeviceLibrary/DeviceSettings/SettingsManager.h"
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
 #include "DeviceLibrary/Forms/LibraryWindows.h"
 #include "DeviceLibrary/Forms/LongProgressForm.h"
+#include "DeviceLibrary/Logging/LogManager.h"
 #include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectTexts.h"
 #include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
 #include "DeviceLibrary/QZCommunicators/ToolThreadParts.h"
@@ -71,6 +80,7 @@
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
 #include "Platform/Qt/QtTimer.h"
+#include "Platform/Testing/FakeFtdiApi.h"
 #include "Platform/Text.h"
 #include "support/AppTestSupport.h"
 #include "support/CheckTestSupport.h"
@@ -259,25 +269,34 @@ private:
     std::unique_ptr<kvsim::PtyHost> m_pty;
 };
 
-/// The program's tool thread parts, as the program makes them.
-TToolThreadParts programToolParts(QWidget& mainWindow) {
+/// How the program starts: with the P switch naming kPort, or as on its
+/// first start (no switch and no saved connection: the USB link), here over
+/// a USB driver that finds no device.
+enum class Start { PortSwitch, FirstStart };
+
+/// The program's tool thread parts, as the program makes them (the first
+/// start's link on the driver that finds nothing).
+TToolThreadParts programToolParts(QWidget& mainWindow, Start start) {
     auto windows = std::make_shared<TLibraryWindows>(&mainWindow);
     TToolThreadParts parts;
     parts.actions = std::make_unique<TToolActionFactory>(windows);
     parts.windows = windows;
+    if (start == Start::FirstStart)
+        parts.connection = std::make_unique<TActiveConnection>(
+            TLogManager::pGetInstance()->pGetCommunicationLog(), std::make_shared<plat::FakeFtdiApi>());
     parts.pollTimer = std::make_unique<plat::qt::QtTimer>();
     parts.deviceMonitor = std::make_unique<plat::DeviceMonitor>();
     return parts;
 }
 
 /// The main window over the program's own parts in a scratch working
-/// folder, the P switch naming kPort, the operator answering the boxes. The
-/// benchmark thread is the GUI thread.
+/// folder, the operator answering the boxes. The benchmark thread is the
+/// GUI thread.
 class Program {
 public:
     /// rigPort: written into "Kolvexer.ini" with a list of directions (0:
     /// no rig).
-    explicit Program(int rigPort = 0) {
+    explicit Program(int rigPort = 0, Start start = Start::PortSwitch) {
         plat::setDialogs(&dialogs);
         dialogs.answer(Autoconnectrs::_AskUserConnectionTitle, {plat::IDNO}); // direct on the line
         dialogs.answer(TStopSurveyAction::STOP_CAPTION, {plat::IDYES});
@@ -285,8 +304,11 @@ public:
             vWriteKolvexerIni(rigPort);
         TMainParts parts;
         parts.workingFolder = dir.path();
-        parts.commandLine = TCommandLine({"-P" + std::to_string(kPort), "-NIdle", "-D" + dir.path()});
-        parts.toolParts = programToolParts;
+        std::vector<std::string> switches{"-NIdle", "-D" + dir.path()};
+        if (start == Start::PortSwitch)
+            switches.insert(switches.begin(), "-P" + std::to_string(kPort));
+        parts.commandLine = TCommandLine(switches);
+        parts.toolParts = [start](QWidget& mainWindow) { return programToolParts(mainWindow, start); };
         parts.checkRun = [](TMain& w) { return std::make_unique<TCheckRun>(w); };
         window = std::make_unique<TMain>(std::move(parts));
         // The operator closes a connection window once it has ended and
@@ -330,6 +352,9 @@ public:
     kvtest::TempDir dir;
     kvtest::OperatorDialogs dialogs;
     std::unique_ptr<TMain> window;
+    /// Called once, before Done, when a finished long-progress window is
+    /// up; the window stays open (modal, in its own event loop) meanwhile.
+    std::function<void(TLongProgressForm&)> onFinishedProgress;
 
 private:
     void vAnswerWindows() {
@@ -339,8 +364,16 @@ private:
                 continue;
             if (auto* progress = dynamic_cast<TLongProgressForm*>(dialog)) {
                 m_startDone = true;
-                if (progress->doneButton()->isVisible() && progress->doneButton()->isEnabled())
+                if (progress->doneButton()->isVisible() && progress->doneButton()->isEnabled()) {
+                    if (onFinishedProgress) {
+                        // The windows may have changed meanwhile: the rest
+                        // is looked at on the next tick.
+                        std::exchange(onFinishedProgress, nullptr)(*progress);
+                        progress->doneButton()->click();
+                        return;
+                    }
                     progress->doneButton()->click();
+                }
                 continue;
             }
             dialog->reject();
@@ -424,6 +457,33 @@ void BM_IdleNothingConnected(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleNothingConnected)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_IdleFailedConnectWindowOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        Program program(0, Start::FirstStart);
+        std::optional<Shares> shares;
+        bool failed = false;
+        // The window is modal: the span runs inside its event loop, as the
+        // program's own events do while it is up.
+        program.onFinishedProgress = [&](TLongProgressForm& window) {
+            program.vOperatorLeaves();
+            pumpUntil([] { return false; }, kSettle);
+            failed =
+                !window.progressList()->findItems("Connection not established.", Qt::MatchExactly).isEmpty();
+            shares = measureSpan({}, kIdleSpan, "idle, the failed connect window left open");
+        };
+        if (!program.bStarted() || !shares) {
+            state.SkipWithError("the start-up connect window did not end");
+            break;
+        }
+        if (!failed) {
+            state.SkipWithError("the start-up connect did not fail as without a tool");
+            break;
+        }
+        report(state, *shares);
+    }
+}
+BENCHMARK(BM_IdleFailedConnectWindowOpen)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_IdleToolConnected(benchmark::State& state) {
     for (auto _ : state) {
