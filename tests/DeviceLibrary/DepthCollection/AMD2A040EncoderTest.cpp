@@ -1,6 +1,7 @@
 // The AMD2A040 encoder: its reply parser, and polled reads over a
 // pseudo-terminal from the simulated unit (metric and imperial lines,
-// silence, a unit that disappears). Time-outs run on the test clock.
+// silence, a unit that disappears). Time-outs run on the test clock, held
+// while a read waits for the unit's answer or hang-up.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,12 +78,15 @@ protected:
         if (sim.start())
             mapping = std::make_unique<depthtest::ComMapping>(61, sim.slavePath());
     }
+    /// A read the unit answers: the clock is held from the poll until the
+    /// reply is in.
     TDepthPoint read() {
+        depthtest::ClockHold held(clock);
         TDepthPoint p;
         EXPECT_TRUE(encoder.bReadCheckedPoint(p));
         return p;
     }
-    plat::ManualClock clock;
+    depthtest::HoldableClock clock;
     plat::ScopedClock scoped;
     kvtest::TempDir dir;
     kvsim::SerialEncoderSim sim;
@@ -126,6 +130,7 @@ TEST_F(AMD2A040OverPtyTest, silentUnit_failsTheReadAfterTheReadTimeOut_andStaysC
     ASSERT_TRUE(encoder.bConnect("COM61"));
     read();
     sim.setSilent(true);
+    // The read ends by its time-out, on the clock unheld.
     const int64_t before = clock.nowMs();
     TDepthPoint p;
     EXPECT_THROW(encoder.bReadCheckedPoint(p), plat::ESerialTimeout);
@@ -144,7 +149,9 @@ TEST_F(AMD2A040OverPtyTest, unitThatDisappears_failsAtOnce_andLeavesTheEncoderNo
     const int64_t before = clock.nowMs();
     try {
         // Whether the poll's write or the wait for the reply meets the
-        // hang-up first, the read fails the same way.
+        // hang-up first, the read fails the same way. Held: the port is
+        // given the time to see the hang-up.
+        depthtest::ClockHold held(clock);
         encoder.bReadCheckedPoint(p);
         FAIL() << "read after the unit disappeared";
     } catch (const plat::ESerialTimeout&) {

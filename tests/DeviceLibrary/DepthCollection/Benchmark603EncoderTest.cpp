@@ -2,7 +2,8 @@
 // streams over a pseudo-terminal: metric and imperial lines, a line that
 // cannot be read, silence (the last good line stands in a few times, then
 // the read fails), a burst over the purge limit and a unit that disappears.
-// The unit's stream and the encoder's time-outs run on the test clock.
+// The unit's stream and the encoder's time-outs run on the test clock, held
+// while a read waits for what the unit sends in real time.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -61,6 +62,9 @@ protected:
     Benchmark603OverPtyTest() : scoped(clock), sim(kvsim::SerialEncoderModel::Benchmark603), encoder("") {
         sim.cable().set({100.0, 0.0, 500.0});
     }
+    /// The unit's period when it streams on its own.
+    static constexpr uint32_t STREAM_PERIOD_MS = 100;
+
     /// Starts the unit streaming at that period (it sends a line at once)
     /// and connects the encoder to it.
     void begin(uint32_t streamPeriodMs) {
@@ -75,12 +79,15 @@ protected:
         sim.cable().setDepth(depth);
         sim.send(sim.currentReply());
     }
+    /// A read of what the unit has sent or is sending: the clock is held
+    /// until the line is in.
     TDepthPoint read() {
+        depthtest::ClockHold held(clock);
         TDepthPoint p;
         EXPECT_TRUE(encoder.bReadCheckedPoint(p));
         return p;
     }
-    plat::ManualClock clock;
+    depthtest::HoldableClock clock;
     plat::ScopedClock scoped;
     kvsim::SerialEncoderSim sim;
     std::unique_ptr<depthtest::ComMapping> mapping;
@@ -89,9 +96,14 @@ protected:
 
 TEST_F(Benchmark603OverPtyTest, streamedLines_followTheCable_inMetresAndAfterASwitchToFeet) {
     sim.cable().setSpeed(60.0); // a metre a second
-    begin(100);
+    begin(STREAM_PERIOD_MS);
+    // The unit sends a line as each period of the test clock passes: one
+    // at start, then one as the test moves the clock on, each read before
+    // the next is due.
     double last = -1;
     for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            clock.advance(STREAM_PERIOD_MS);
         const TDepthPoint p = read();
         EXPECT_GE(p.depth, last) << "read " << i;
         EXPECT_NEAR(p.speed, 60.0, 1e-9);
@@ -100,11 +112,9 @@ TEST_F(Benchmark603OverPtyTest, streamedLines_followTheCable_inMetresAndAfterASw
         last = p.depth;
     }
     sim.setUnits({false, true});
-    // Lines already on their way may still be metric; the first imperial
-    // one reads back in metres.
-    TDepthPoint p;
-    for (int i = 0; i < 10 && p.text.find("f/MIN") == std::string::npos; ++i)
-        p = read();
+    // The line after the switch is imperial and reads back in metres.
+    clock.advance(STREAM_PERIOD_MS);
+    const TDepthPoint p = read();
     ASSERT_NE(p.text.find("f/MIN"), std::string::npos) << p.text;
     EXPECT_GE(p.depth, last);
     EXPECT_NEAR(p.speed, 60.0, 0.005);
@@ -128,10 +138,14 @@ TEST_F(Benchmark603OverPtyTest, silence_theLastGoodLineStandsInAFewTimes_thenThe
     beginSendingOnRequest();
     EXPECT_NEAR(read().depth, 100.0, 1e-9) << "the line sent at start";
     sim.setSilent(true);
+    // These reads end by their time-out, on the clock unheld.
     const int64_t silentAt = clock.nowMs();
-    for (int i = 1; i <= TReadingFallback::MAX_FAILED_READS; ++i)
-        EXPECT_NEAR(read().depth, 100.0, 1e-9) << "stand-in " << i;
     TDepthPoint p;
+    for (int i = 1; i <= TReadingFallback::MAX_FAILED_READS; ++i) {
+        p = TDepthPoint();
+        EXPECT_TRUE(encoder.bReadCheckedPoint(p)) << "stand-in " << i;
+        EXPECT_NEAR(p.depth, 100.0, 1e-9) << "stand-in " << i;
+    }
     try {
         encoder.bReadCheckedPoint(p);
         FAIL() << "a silent unit is reported, not repeated without end";
@@ -184,10 +198,12 @@ TEST_F(Benchmark603OverPtyTest, burstOverThePurgeLimit_isPurged_andReadingGoesOn
         << " bytes waiting: 3000 would have been kept without the purge";
     // What is left of the burst reads first; a cut line left at its end
     // swallows the next line, so the unit's second fresh line is the one
-    // that surely reads.
+    // that surely reads. The clock is held: bytes still on their way are
+    // waited for, not replaced by a stand-in.
     sendLine(120.0);
     sendLine(120.0);
     TDepthPoint p;
+    depthtest::ClockHold held(clock);
     for (int i = 0; i < 60 && std::abs(p.depth - 120.0) > 1e-9; ++i)
         ASSERT_TRUE(encoder.bReadCheckedPoint(p));
     EXPECT_NEAR(p.depth, 120.0, 1e-9);
@@ -199,6 +215,8 @@ TEST_F(Benchmark603OverPtyTest, unitThatDisappears_failsWithoutStandIn_andIsNotC
     sim.vanish();
     TDepthPoint p;
     try {
+        // Held: the port is given the time to see the hang-up.
+        depthtest::ClockHold held(clock);
         encoder.bReadCheckedPoint(p);
         FAIL() << "read after the unit disappeared";
     } catch (const EDepthEncoderError& e) {

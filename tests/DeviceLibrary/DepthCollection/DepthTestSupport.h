@@ -1,9 +1,10 @@
 #pragma once
 // Helpers of the depth tests: display settings with a unit switch, a COM
 // name mapped to a pseudo-terminal for the life of a test, a bounded
-// real-time wait for what another thread does, an encoder whose reads
-// follow a script, a depth storage that keeps what it is given, and the
-// progress view's lines.
+// real-time wait for what another thread does, a manual clock held while a
+// simulated unit's data is on its way, an encoder whose reads follow a
+// script, a depth storage that keeps what it is given, and the progress
+// view's lines.
 
 #include <atomic>
 #include <chrono>
@@ -60,6 +61,70 @@ private:
 inline bool eventually(const std::function<bool()>& condition) {
     return kvtest::waitUntil(condition);
 }
+
+/// The manual test clock (time moves only as threads wait or sleep on it, or
+/// as the test advances it), which a test holds while a simulated unit's
+/// data is on its way in real time. Unheld, an encoder's read time-out
+/// passes in a few tens of milliseconds of real time, less than a loaded
+/// machine may take to run the unit's and the port's threads. Held, a wait
+/// or a sleep stands for no time: a read that expects the unit's line or
+/// its hang-up waits until it is there, and only a read that expects a
+/// time-out runs unheld. A hold lasts at most the tests' wait
+/// limit (real time); after that the time moves again, so a read whose data
+/// never comes still ends, and its test fails instead of hanging.
+/// Thread-safe.
+class HoldableClock : public plat::ManualClock {
+public:
+    void hold() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_holds++ == 0)
+            m_heldAt = std::chrono::steady_clock::now();
+    }
+    /// Ends one hold; after the last, time moves again.
+    void release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_holds > 0)
+            --m_holds;
+    }
+    void sleepMs(uint32_t ms) override {
+        if (standing())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        else
+            plat::ManualClock::sleepMs(ms);
+    }
+    uint32_t waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
+                      const std::function<bool()>& ready) override {
+        if (!standing())
+            return plat::ManualClock::waitStep(cv, lock, ms, ready);
+        // A short real wait that stands for no time.
+        cv.wait_for(lock, std::chrono::microseconds(50), ready);
+        return 0;
+    }
+
+private:
+    /// Held, and not for longer than the limit.
+    bool standing() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_holds > 0 && std::chrono::steady_clock::now() - m_heldAt < kvtest::WAIT_LIMIT;
+    }
+
+    std::mutex m_mutex; ///< guards the fields below
+    int m_holds = 0;
+    std::chrono::steady_clock::time_point m_heldAt;
+};
+
+/// Holds a HoldableClock for its scope: around a read that expects the
+/// unit's data.
+class ClockHold {
+public:
+    explicit ClockHold(HoldableClock& clock) : m_clock(clock) { m_clock.hold(); }
+    ~ClockHold() { m_clock.release(); }
+    ClockHold(const ClockHold&) = delete;
+    ClockHold& operator=(const ClockHold&) = delete;
+
+private:
+    HoldableClock& m_clock;
+};
 
 /// An encoder whose reads follow a script: each read takes the next step
 /// (a point, a false result, or an exception), and once the script is empty

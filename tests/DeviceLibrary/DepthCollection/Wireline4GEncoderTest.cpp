@@ -2,7 +2,8 @@
 // byte, which datagrams are packets (by their version's length), and reads
 // over loopback UDP from the simulated unit (each version, a short version 2
 // datagram read, short and stray datagrams ignored, silence, a tension scale of 0, the
-// listener's port, addresses and disconnect). Waits run on the test clock.
+// listener's port, addresses and disconnect). Waits run on the test clock;
+// a read begins once the listener has taken what the unit sent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "Platform/Clock.h"
 #include "Platform/Exceptions.h"
 #include "Platform/Testing/ControlFakes.h"
+#include "Platform/UdpReceiver.h"
+#include "support/TestSupport.h"
 #include "tools/sim/Depth/Wireline4GSim.h"
 
 namespace {
@@ -160,9 +163,34 @@ TEST(Wireline4GEncoderTest, datagramLength_isCheckedAgainstItsVersionsFields_and
     }
 }
 
+/// The encoder under test. Each read first waits (real time, up to the
+/// tests' limit) until the listener has taken, or filtered out, every
+/// datagram the simulated unit has sent. The unit sends on the test's
+/// thread and the listener's thread takes the datagram in real time, while
+/// the read's time-out runs on the manual clock, tens of times faster: a
+/// read begun before that thread has run would race its own time-out.
+/// Waited for, a read finds at once what was sent, and one that expects
+/// nothing more runs out on the test clock as before.
+class ArrivedFirstEncoder : public TWireline4GEncoder {
+public:
+    explicit ArrivedFirstEncoder(const kvsim::Wireline4GSim& sim) : TWireline4GEncoder(""), m_sim(sim) {}
+
+protected:
+    bool bReadReply(plat::UdpReceiver& server, TDepthPoint& point) override {
+        const uint64_t sent = m_sim.packetsSent();
+        EXPECT_TRUE(kvtest::waitUntil([&] { return server.lastSequence() + server.filteredCount() >= sent; }))
+            << "the listener took " << server.lastSequence() << " and filtered " << server.filteredCount()
+            << " of " << sent << " datagrams";
+        return TWireline4GEncoder::bReadReply(server, point);
+    }
+
+private:
+    const kvsim::Wireline4GSim& m_sim;
+};
+
 class Wireline4GOverUdpTest : public ::testing::Test {
 protected:
-    Wireline4GOverUdpTest() : scoped(clock), port(kvtest::freeUdpPort()), encoder("") {
+    Wireline4GOverUdpTest() : scoped(clock), port(kvtest::freeUdpPort()), encoder(sim) {
         kvsim::Wireline4GConfig c;
         c.port = port;
         sim.setConfig(c);
@@ -184,7 +212,7 @@ protected:
     plat::ScopedClock scoped;
     uint16_t port;
     kvsim::Wireline4GSim sim;
-    TWireline4GEncoder encoder;
+    ArrivedFirstEncoder encoder;
 };
 
 TEST_F(Wireline4GOverUdpTest, eachVersionReadsBack_inMetresAndFromFeet) {

@@ -1,5 +1,6 @@
 // The WDT encoder: its reply parser, and polled reads over a pseudo-terminal
-// from the simulated unit in metres and in feet.
+// from the simulated unit in metres and in feet, on the test clock held
+// while the unit answers.
 #include <gtest/gtest.h>
 
 #include "DepthTestSupport.h"
@@ -52,7 +53,7 @@ TEST(WirelineEngineeringWDTTest, parser_readsDepthSpeedAndUnit_directionFromTheS
 }
 
 TEST(WirelineEngineeringWDTTest, pollsTheSimulatedUnit_inMetresThenFeet) {
-    plat::ManualClock clock;
+    depthtest::HoldableClock clock;
     plat::ScopedClock scoped(clock);
     kvtest::TempDir dir;
     kvsim::SerialEncoderSim sim(kvsim::SerialEncoderModel::Wdt);
@@ -64,6 +65,9 @@ TEST(WirelineEngineeringWDTTest, pollsTheSimulatedUnit_inMetresThenFeet) {
     ASSERT_TRUE(encoder.bConnect(com.name()));
     EXPECT_EQ(encoder.iGetPeriod(), 500);
 
+    // The unit answers each read: the clock is held from the poll until the
+    // reply is in.
+    depthtest::ClockHold held(clock);
     TDepthPoint p;
     ASSERT_TRUE(encoder.bReadCheckedPoint(p));
     EXPECT_EQ(p.text, "D:250.00,S:-20.00,U:M ");
