@@ -11,7 +11,8 @@
 //
 // Time runs 8 times faster than real time on the main rig's clock (the
 // flip delay, the waits for the tool and the rig's pause after a move); the
-// pseudo-terminal and the rig's socket run in real time.
+// pseudo-terminal and the rig's socket run in real time. The clock stands
+// still while the tool answers the program over the pseudo-terminal.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -52,6 +53,7 @@
 #include "DeviceLibrary/DeviceSettings/SurveySettings.h"
 #include "DeviceLibrary/Forms/LibraryWindows.h"
 #include "DeviceLibrary/Forms/LongProgressForm.h"
+#include "DeviceLibrary/Logging/LogManager.h"
 #include "DeviceLibrary/LongProgress/AutoConnect/AutoConnectTexts.h"
 #include "DeviceLibrary/Actions/SurveyActions/StopSurveyAction.h"
 #include "DeviceLibrary/QZCommunicators/QZThreadPresenter.h"
@@ -69,6 +71,7 @@
 #include "support/AppTestSupport.h"
 #include "support/CheckTestSupport.h"
 #include "support/PdfTools.h"
+#include "support/PtyAnswerHold.h"
 #include "support/RigTestSupport.h"
 #include "support/SimToolBench.h"
 #include "tools/sim/Rig/RigProbe.h"
@@ -82,8 +85,10 @@ constexpr double DEG = M_PI / 180;
 constexpr int kPort = 91;
 /// How much faster than real time the rig's clock runs. The tool answers
 /// over the pseudo-terminal in real time, and the program gives some of its
-/// answers a second or two: at this factor an answer may come 200 ms (real)
-/// late on a loaded machine and still be in time.
+/// answers a second or two; the clock stands still while an answer is on
+/// its way (PtyAnswerHold), so a loaded machine cannot turn a late thread
+/// into a time-out. The tool's own delays and the program's handling of what
+/// it read pass at this factor.
 constexpr int kSpeedUp = 8;
 constexpr int kShots = 2;
 constexpr const char* kSurveyName = "Rig Check";
@@ -103,7 +108,7 @@ const Direction kDirections[] = {
 /// The simulated rig and tool, the pseudo-terminal the P switch names, the
 /// folder the D switch names and the operator's answers. Started through the
 /// main rig's beforeStart (on its clock, before the window is built); ended
-/// after the window.
+/// after the window, before the clock goes.
 class CheckSimulators {
 public:
     CheckSimulators() {
@@ -121,8 +126,10 @@ public:
 
 protected:
     /// Starts the rig and the tool and writes the directions and the rig's
-    /// address into the working folder's "Kolvexer.ini".
-    void vStart(const std::string& workingFolder, double driftAt, double drift) {
+    /// address into the working folder's "Kolvexer.ini"; the clock is held
+    /// while the tool answers.
+    void vStart(const std::string& workingFolder, double driftAt, double drift, kvtest::FastClock& clock) {
+        answering.emplace(clock);
         rigSim = std::make_unique<kvsim::RigSim>(rigConfig());
         if (!rigSim->start())
             throw std::runtime_error("the simulated rig did not start: " + rigSim->error());
@@ -130,15 +137,26 @@ protected:
         pty = std::make_unique<kvsim::PtyHost>(*toolSim);
         if (!pty->start())
             throw std::runtime_error("no pseudo-terminal: " + pty->error());
+        answering->setHost(pty.get());
         plat::PortNames::instance().setMapping(kPort, pty->slavePath());
         vWriteKolvexerIni(workingFolder);
     }
     void vStop() {
+        if (answering)
+            answering->setHost(nullptr);
         if (pty)
             pty->stop();
         if (rigSim)
             rigSim->stop();
         plat::PortNames::instance().removeMapping(kPort);
+        answering.reset();
+    }
+
+    /// The program's link to the tool: serial ports whose writes hold the
+    /// clock until the tool has answered.
+    std::unique_ptr<TActiveConnection> connection() {
+        return std::make_unique<TActiveConnection>(TLogManager::pGetInstance()->pGetCommunicationLog(),
+                                                   nullptr, [this] { return answering->makePort(); });
     }
 
     /// Where the check data file goes: the D folder, the N name (the pty's
@@ -148,6 +166,8 @@ protected:
     }
 
     kvtest::TempDir surveys; ///< the D folder
+    /// Holds the main rig's clock while the tool answers; goes before it.
+    std::optional<kvtest::PtyAnswerHold> answering;
     std::unique_ptr<kvsim::RigSim> rigSim;
     std::unique_ptr<kvsim::ToolSim> toolSim;
     std::unique_ptr<kvsim::PtyHost> pty;
@@ -210,8 +230,8 @@ public:
         : MainRig(
               {"-P" + std::to_string(kPort), std::string("-N") + kSurveyName, "-D" + surveys.path()},
               [](TMain& w) { return std::make_unique<TCheckRun>(w); },
-              [this, driftAt, drift](const std::string& folder) { vStart(folder, driftAt, drift); },
-              [](QWidget& mainWindow) {
+              [this, driftAt, drift](const std::string& folder) { vStart(folder, driftAt, drift, fast); },
+              [this](QWidget& mainWindow) {
                   auto windows = std::make_shared<TLibraryWindows>(&mainWindow);
                   windows->vSetPortSource(
                       [] { return std::vector<std::string>{"COM" + std::to_string(kPort)}; },
@@ -219,6 +239,7 @@ public:
                   TToolThreadParts p;
                   p.actions = std::make_unique<TToolActionFactory>(windows);
                   p.windows = windows;
+                  p.connection = connection();
                   p.pollTimer = std::make_unique<plat::qt::QtTimer>();
                   p.deviceMonitor = std::make_unique<plat::FakeDeviceMonitor>();
                   return p;
@@ -226,8 +247,13 @@ public:
         fast.setFactor(kSpeedUp);
         settings().SurveySettings->bSetLatitude(toolSim->config().latitude);
         settings().SurveySettings->bSetMeasurementTimePreset(1);
-        if (!controller().depthTracker().bConnect(TTestEncoder::TYPE_KEY, ""))
+        if (!controller().depthTracker().bConnect(TTestEncoder::TYPE_KEY, "")) {
+            // As the destructor would, which does not run for a set-up that
+            // throws: the simulators go before the rig's clock.
+            vClose();
+            vStop();
             throw std::runtime_error("the test encoder did not connect");
+        }
         TCalRigTimings timings = kvtest::fastRigTimings();
         timings.moveSettleMs = 200;
         window->rigPresenter().vSetTimings(timings);

@@ -7,7 +7,8 @@
 // measurement plays the next shot of a script (a station, a station without
 // valid data, nothing, a long measurement and then a station, or a tool
 // that restarts while it measures). Stations take the simulated rig's
-// position (without a rig, a fixed orientation).
+// position (without a rig, a fixed orientation). The clock stands still
+// while a shot is in flight (see ShotHeldClock).
 //
 // The test thread is the GUI thread; apptest::pumpUntil serves hand-overs
 // and Qt events while it waits. A rig that cannot be set up raises
@@ -24,10 +25,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -102,6 +105,70 @@ private:
     QTimer m_timer;
 };
 
+/// The check run bench's clock: the rig's fast clock, standing still while
+/// a shot is in flight (its start asked for and not yet let go by the tool
+/// thread, which plays the shot while it runs the start), except while the
+/// scripted tool measures at length. The worker gives a shot a flip delay
+/// and a station deadline that pass in about half a second of real time on
+/// the fast clock, which a loaded machine can spend before the tool thread
+/// has run the start; held, no wait of the worker runs out before the
+/// scripted tool has answered. A shot that brings nothing, or a restart,
+/// ends its start at once: the waits for it pass on the fast clock as
+/// before. The clock looks at the shots whenever a thread reads it, sleeps
+/// or waits on it, and the worker reads it as soon as it has asked for a
+/// start: time moves only as they see it. Thread-safe; it must
+/// outlive every thread that may use it, and the clock it follows must
+/// outlive every call on it.
+class ShotHeldClock : public plat::IClock {
+public:
+    /// Follows that clock and the starts counted by inFlight from now on.
+    void vFollow(FastClock& clock, std::shared_ptr<std::atomic<int>> inFlight) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clock = &clock;
+        m_inFlight = std::move(inFlight);
+    }
+    /// The scripted tool measures at length (its time passes on the clock).
+    void vSetMeasuring(bool measuring) { m_measuring.store(measuring); }
+    /// Releases the clock and holds it no more: for the end, when the
+    /// threads left may still wait for time to pass.
+    void vLetGo() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_held)
+            m_clock->release();
+        m_held = false;
+        m_inFlight.reset();
+    }
+
+    int64_t nowMs() override { return followed().nowMs(); }
+    int64_t nowUnixMs() override { return followed().nowUnixMs(); }
+    void sleepMs(uint32_t ms) override { followed().sleepMs(ms); }
+    uint32_t waitStep(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms,
+                      const std::function<bool()>& ready) override {
+        return followed().waitStep(cv, lock, ms, ready);
+    }
+
+private:
+    /// Holds or releases the clock as the shots stand now.
+    FastClock& followed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const bool hold = m_inFlight && m_inFlight->load() > 0 && !m_measuring.load();
+        if (hold != m_held) {
+            if (hold)
+                m_clock->hold();
+            else
+                m_clock->release();
+            m_held = hold;
+        }
+        return *m_clock;
+    }
+
+    std::mutex m_mutex; ///< guards the fields below
+    FastClock* m_clock = nullptr;
+    std::shared_ptr<std::atomic<int>> m_inFlight;
+    bool m_held = false;
+    std::atomic<bool> m_measuring{false};
+};
+
 class CheckRunBench : public ICheckWindow {
 public:
     static constexpr uint32_t LONG_MEASUREMENT_MS = 15000;
@@ -113,6 +180,8 @@ public:
     explicit CheckRunBench(bool withRig, uint32_t rigMoveMs = 0)
         : check(rig.controller->collectedData(), rig.controller->settingsManager(), &list, grid),
           rigClient(rig.controller->progressView(), nullptr, dir.path()) {
+        m_shotClock.vFollow(rig.fast, shotsInFlight);
+        m_onShotClock.emplace(m_shotClock);
         limits.vSetDefaults();
         check.vSetThresholds(&limits);
         TOptionSettings& options = *rig.controller->settingsManager().OptionSettings;
@@ -142,6 +211,9 @@ public:
     ~CheckRunBench() override {
         // The presenters go before the controller they report through.
         rigClient.bDisconnect();
+        // The tool thread ends on the rig's own clock, running.
+        m_onShotClock.reset();
+        m_shotClock.vLetGo();
     }
 
     // --- ICheckWindow -----------------------------------------------------------
@@ -209,6 +281,11 @@ public:
         return setPositionMoves(*rigSim);
     }
 
+private:
+    /// Before the rig: it outlives the rig's threads.
+    ShotHeldClock m_shotClock;
+
+public:
     toolthreadtest::Rig rig;
     TempDir dir;
     QWidget mainWidget;
@@ -261,8 +338,10 @@ private:
             });
             return;
         case Shot::Long:
+            m_shotClock.vSetMeasuring(true);
             tool.vStartWirelineMeasurement(60);
             plat::Sleep(LONG_MEASUREMENT_MS);
+            m_shotClock.vSetMeasuring(false);
             tool.vStopMeasurement();
             [[fallthrough]];
         case Shot::Station:
@@ -286,6 +365,8 @@ private:
     std::atomic<int> m_stations{0};
     std::atomic<int> m_reconnects{0};
     std::atomic<bool> m_reconnectReleased{false};
+    /// Last: the rig's clock is back before the rig goes.
+    std::optional<NestedClock> m_onShotClock;
 };
 
 } // namespace kvtest

@@ -2,10 +2,13 @@
 // A fast test clock held while a simulated device on a pseudo-terminal
 // answers the program at once: from each write of the program's serial
 // port until the host is idle again (the device has taken the bytes and the
-// program has read what it answered). On a clock many times faster than
-// real time the program's wait for an answer lasts a fraction of its length
-// in real time, which a loaded machine can spend before the host's and the
-// program's threads have run; held, the clock lets no such wait run out.
+// program has read what it answered). The bytes are counted on both sides:
+// the pseudo-terminal keeps written bytes for a moment where neither side
+// sees them, nor the host's look at its queues. On a clock many times
+// faster than real time the program's wait for an answer lasts a fraction
+// of its length in real time, which a loaded machine can spend before the
+// host's and the program's threads have run; held, the clock lets no such
+// wait run out.
 // The port ends the hold as the program reads the last byte of an answer,
 // before the program goes on (to a pause of its own, say); a watcher ends
 // it when the device answers nothing. Stretches in which only a time-out
@@ -13,8 +16,10 @@
 // on the fast clock as before. Header only; the including test links the
 // simulators.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,6 +58,10 @@ public:
     void setHost(kvsim::PtyHost* host) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_host = host;
+        // The bytes on this host's line are counted from here.
+        m_takenBase = host ? host->bytesTaken() : 0;
+        m_givenBase = host ? host->bytesGiven() : 0;
+        m_written = m_read = 0;
     }
     /// A serial port whose writes hold the clock, for the link's port
     /// factory. It must not outlive this object.
@@ -76,8 +85,9 @@ private:
             return n;
         }
         void purgeInput() override {
+            const uint64_t given = m_hold.given();
             m_port.purgeInput();
-            m_hold.afterRead(false);
+            m_hold.afterPurge(given);
         }
         bool readByte(uint8_t& b) override {
             const bool got = m_port.readByte(b);
@@ -92,6 +102,7 @@ private:
         void write(const uint8_t* data, size_t count) override {
             Writing writing(m_hold);
             m_port.write(data, count);
+            writing.wrote(count);
         }
         bool isDevicePresent() override { return m_port.isDevicePresent(); }
 
@@ -116,6 +127,11 @@ private:
             std::lock_guard<std::mutex> lock(m_hold.m_mutex);
             --m_hold.m_writes;
         }
+        /// The bytes are on the line.
+        void wrote(size_t count) {
+            std::lock_guard<std::mutex> lock(m_hold.m_mutex);
+            m_hold.m_written += count;
+        }
         Writing(const Writing&) = delete;
         Writing& operator=(const Writing&) = delete;
         PtyAnswerHold& m_hold;
@@ -126,16 +142,39 @@ private:
     /// idle, at once, before the program goes on.
     void afterRead(bool got) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (got)
+        if (got) {
             m_moved = std::chrono::steady_clock::now();
+            ++m_read;
+        }
+        endHoldIf(false);
+    }
+    /// The bytes the host has given so far on this line.
+    uint64_t given() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_host ? m_host->bytesGiven() - m_givenBase : m_read;
+    }
+    /// After the program dropped its input: what the host had given before
+    /// counts as read. A byte given meanwhile and dropped stays uncounted,
+    /// which only keeps a hold until the stall limit.
+    void afterPurge(uint64_t givenBefore) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_read = std::max(m_read, givenBefore);
         endHoldIf(false);
     }
     /// The caller holds m_mutex.
     void endHoldIf(bool overLimit) {
-        if (m_held && m_writes == 0 && (!m_host || overLimit || m_host->idle())) {
+        if (m_held && m_writes == 0 && (!m_host || overLimit || settled())) {
             m_clock.release();
             m_held = false;
         }
+    }
+    /// The device has taken every byte the program wrote, has no answer on
+    /// its way, and the program has read every byte the device gave: in
+    /// this order, so that bytes moving meanwhile are seen at one of the
+    /// looks. The caller holds m_mutex.
+    bool settled() {
+        return m_host->bytesTaken() - m_takenBase >= m_written && m_host->idle() &&
+               m_host->bytesGiven() - m_givenBase <= m_read;
     }
     /// Ends the hold of a device that answers nothing, and of an answer
     /// that stays unread.
@@ -151,6 +190,10 @@ private:
     std::mutex m_mutex; ///< guards the fields below
     std::condition_variable m_changed;
     kvsim::PtyHost* m_host = nullptr;
+    uint64_t m_takenBase = 0; ///< the host's counts when it was set
+    uint64_t m_givenBase = 0;
+    uint64_t m_written = 0; ///< bytes the program wrote on the host's line
+    uint64_t m_read = 0;    ///< bytes the program read (or dropped) from it
     int m_writes = 0;
     bool m_held = false;
     std::chrono::steady_clock::time_point m_moved; ///< the program's last write or byte read

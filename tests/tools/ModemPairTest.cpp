@@ -1,7 +1,8 @@
 // The simulated modem pair on a pseudo-terminal, read by the real serial
 // transport: the status of each firmware class and variant, both resets and
-// the tool power. Real time runs 10 times faster on the test clock (see
-// SerialEndToEndTest). The pair takes an escape without a guard: it measures
+// the tool power. Real time runs 10 times faster on the test clock, which
+// stands still while the pair answers (see SerialEndToEndTest). The pair
+// takes an escape without a guard: it measures
 // the quiet from the moment its reading thread handles a byte, and on a
 // loaded machine that thread can handle one command late and the next on
 // time, which at this speed-up shrinks a correctly kept guard below the
@@ -18,6 +19,7 @@
 #include "DeviceLibrary/Public/ModemCommunicator.h"
 #include "DeviceLibrary/Public/ModemExceptions.h"
 #include "Platform/Hardware/PortNames.h"
+#include "support/PtyAnswerHold.h"
 #include "support/TestSupport.h"
 #include "tools/sim/ModemPair.h"
 #include "tools/sim/SimHosts.h"
@@ -58,15 +60,18 @@ std::string updateError(ICommunicator* comm) {
 class ModemPairTest : public ::testing::Test {
 protected:
     ModemPairTest()
-        : clock(kSpeedUp), scoped(clock), pair(tool, ptyConfig()), host(pair),
-          active(TLogManager::pGetInstance()->pGetCommunicationLog(), nullptr) {
+        : clock(kSpeedUp), scoped(clock), pair(tool, ptyConfig()), host(pair), answering(clock),
+          active(TLogManager::pGetInstance()->pGetCommunicationLog(), nullptr,
+                 [this] { return answering.makePort(); }) {
         EXPECT_TRUE(host.start()) << host.error();
+        answering.setHost(&host);
         plat::PortNames::instance().setMapping(87, host.slavePath());
         active.vUseSerial("COM87");
         comm = active.pGetCommunicator();
     }
     ~ModemPairTest() override {
         active.bClose();
+        answering.setHost(nullptr);
         host.stop();
         plat::PortNames::instance().removeMapping(87);
     }
@@ -77,6 +82,7 @@ protected:
     kvsim::ToolSim tool;
     kvsim::ModemPair pair;
     kvsim::PtyHost host;
+    kvtest::PtyAnswerHold answering;
     TActiveConnection active;
     ICommunicator* comm = nullptr;
 };

@@ -2,8 +2,10 @@
 // tool, reads its status and each packet kind, and survives a stall, a silent
 // tool and a cancel. Real time runs 10 times faster on the test clock, so a
 // 20 s unit takes two seconds and the 10 s between bytes of an UNKNOWN link
-// one second: enough that a loaded machine (tests run in parallel) does not
-// turn a late thread into a time-out.
+// one second; the clock stands still while the tool answers (PtyAnswerHold),
+// so a loaded machine (tests run in parallel) does not turn a late thread
+// into a time-out, and the time-outs of a silent or stalled tool still pass
+// quickly.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include "DeviceLibrary/Packets/SystemInfoPacket.h"
 #include "Platform/Clock.h"
 #include "Platform/Hardware/PortNames.h"
+#include "support/PtyAnswerHold.h"
 #include "support/TestSupport.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/SimPackets.h"
@@ -36,19 +39,22 @@ constexpr int kSpeedUp = 10;
 class SerialEndToEndTest : public ::testing::Test {
 protected:
     SerialEndToEndTest()
-        : clock(kSpeedUp), scoped(clock), host(tool),
-          active(TLogManager::pGetInstance()->pGetCommunicationLog(), nullptr) {
+        : clock(kSpeedUp), scoped(clock), host(tool), answering(clock),
+          active(TLogManager::pGetInstance()->pGetCommunicationLog(), nullptr,
+                 [this] { return answering.makePort(); }) {
         auto c = tool.config();
         c.measurementDelayMs = 100;
         c.orientation = {2.0, 1.2, -0.7};
         tool.setConfig(c);
         EXPECT_TRUE(host.start()) << host.error();
+        answering.setHost(&host);
         plat::PortNames::instance().setMapping(88, host.slavePath());
         active.vUseSerial("COM88");
         comm = active.pGetCommunicator();
     }
     ~SerialEndToEndTest() override {
         active.bClose();
+        answering.setHost(nullptr);
         host.stop();
         plat::PortNames::instance().removeMapping(88);
     }
@@ -63,6 +69,7 @@ protected:
     plat::ScopedClock scoped;
     kvsim::ToolSim tool;
     kvsim::PtyHost host;
+    kvtest::PtyAnswerHold answering; ///< the clock stands still while the tool answers
     TActiveConnection active;
     ICommunicator* comm = nullptr;
 };

@@ -1,7 +1,8 @@
 // The terminal dialogue end to end: the serial transport on a
 // pseudo-terminal, the simulated tool on the other side. Wake, reset, clock,
 // calibration read and upload (every byte value through the line), tool log
-// and survey-name query. Real time runs 10 times faster on the test clock.
+// and survey-name query. Real time runs 10 times faster on the test clock,
+// which stands still while the tool answers (PtyAnswerHold).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 #include "DeviceLibrary/lib/common/CalibrationData.h"
 #include "DeviceLibrary/lib/common/KR5Calib.h"
 #include "Platform/Hardware/PortNames.h"
-#include "support/TestSupport.h"
+#include "support/PtyAnswerHold.h"
 #include "support/TestSupport.h"
 #include "tools/sim/SimHosts.h"
 #include "tools/sim/ToolSim.h"
@@ -25,15 +26,18 @@ constexpr int kPort = 87;
 class TerminalDialogueEndToEndTest : public ::testing::Test {
 protected:
     TerminalDialogueEndToEndTest()
-        : clock(10), scoped(clock), host(tool),
-          active(TLogManager::pGetInstance()->pGetCommunicationLog(), nullptr) {
+        : clock(10), scoped(clock), host(tool), answering(clock),
+          active(TLogManager::pGetInstance()->pGetCommunicationLog(), nullptr,
+                 [this] { return answering.makePort(); }) {
         EXPECT_TRUE(host.start()) << host.error();
+        answering.setHost(&host);
         plat::PortNames::instance().setMapping(kPort, host.slavePath());
         active.vUseSerial("COM" + std::to_string(kPort));
         comm = active.pGetCommunicator();
     }
     ~TerminalDialogueEndToEndTest() override {
         active.bClose();
+        answering.setHost(nullptr);
         host.stop();
         plat::PortNames::instance().removeMapping(kPort);
     }
@@ -49,6 +53,7 @@ protected:
     plat::ScopedClock scoped;
     kvsim::ToolSim tool;
     kvsim::PtyHost host;
+    kvtest::PtyAnswerHold answering;
     TActiveConnection active;
     ICommunicator* comm = nullptr;
 };

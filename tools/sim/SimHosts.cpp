@@ -111,8 +111,10 @@ void PtyHost::run() {
             setPassing(true);
             char buf[256];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
-            if (n > 0)
+            if (n > 0) {
+                m_taken += static_cast<uint64_t>(n);
                 m_tool.receive(std::string(buf, static_cast<size_t>(n)));
+            }
             setPassing(false);
         }
         for (;;) {
@@ -132,6 +134,7 @@ void PtyHost::run() {
                 const ssize_t w = ::write(m_master, bytes.data() + done, bytes.size() - done);
                 if (w > 0) {
                     done += static_cast<size_t>(w);
+                    m_given += static_cast<uint64_t>(w);
                 } else if (w < 0 && errno == EAGAIN) {
                     pollfd out{m_master, POLLOUT, 0};
                     ::poll(&out, 1, 5);

@@ -44,8 +44,16 @@ public:
     /// wrote is still to be taken or handed to the device, and every reply
     /// of the device that is due has been written and read by the other
     /// side. A reply the device delays (its own working time) is not on its
-    /// way until it is due. True once stopped. Any thread.
+    /// way until it is due. True once stopped. Any thread. It cannot see
+    /// bytes still inside the pseudo-terminal (written by one side and not
+    /// yet readable by the other): bytesTaken and bytesGiven tell those.
     bool idle();
+    /// Bytes the other side wrote that the device has taken so far. Any
+    /// thread.
+    uint64_t bytesTaken() const { return m_taken.load(); }
+    /// Bytes of the device's replies written to the other side so far. Any
+    /// thread.
+    uint64_t bytesGiven() const { return m_given.load(); }
     const std::string& error() const { return m_error; }
 
 private:
@@ -63,6 +71,10 @@ private:
     std::string m_error;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+    /// Counted while m_passing is set, so that a look at a count and then
+    /// at idle() misses no bytes.
+    std::atomic<uint64_t> m_taken{0};
+    std::atomic<uint64_t> m_given{0};
     std::mutex m_mutex;        ///< guards the fields below and the closing of the descriptors
     std::deque<Pending> m_out; ///< the device's replies, in order
     bool m_passing = false;    ///< bytes between the master and the device, either way

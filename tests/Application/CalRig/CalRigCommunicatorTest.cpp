@@ -225,12 +225,16 @@ TEST_F(CalRigCommunicatorTest, injectedFaults_endInFalse_logTheCause_closeTheLin
     for (const Case& c : cases) {
         const char* name = kvsim::rigFaultName(c.fault);
         auto client = makeClient();
-        client->vSetTimings(kvtest::shortReadRigTimings());
         sim.setFault(kvsim::RigFault::None);
         sim.setPosition(2, 10);
         ASSERT_TRUE(connect(*client)) << name;
         ASSERT_TRUE(client->bUpdateDip()) << name;
         sim.setPosition(2, 20);
+        // The simulated rig answers in real time, which a loaded machine
+        // can stretch: only the rig that answers late or not at all meets
+        // the short time-out.
+        if (c.fault == kvsim::RigFault::NoReply || c.fault == kvsim::RigFault::LateReply)
+            client->vSetTimings(kvtest::shortReadRigTimings());
         sim.setFault(c.fault, 1);
         EXPECT_FALSE(client->bUpdateDip()) << name;
         EXPECT_DOUBLE_EQ(client->dGetDip(), 10) << name;
@@ -248,10 +252,12 @@ TEST_F(CalRigCommunicatorTest, injectedFaults_endInFalse_logTheCause_closeTheLin
 TEST_F(CalRigCommunicatorTest, lateReply_isNeverTakenForTheNextRequest) {
     sim.setPosition(1, 33);
     sim.setPosition(2, 77);
-    rig->vSetTimings(kvtest::shortReadRigTimings());
     ASSERT_TRUE(connect(*rig));
+    // Only the late reply meets the short time-out (see above).
+    rig->vSetTimings(kvtest::shortReadRigTimings());
     sim.setFault(kvsim::RigFault::LateReply, 1);
     EXPECT_FALSE(rig->bUpdateDip());
+    rig->vSetTimings(kvtest::fastRigTimings());
     // The late dip reply would arrive while the next request waits: the
     // client has closed the link, so it cannot be read as the answer.
     EXPECT_FALSE(rig->bUpdateAzimuth());

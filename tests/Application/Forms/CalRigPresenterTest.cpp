@@ -260,12 +260,16 @@ TEST_F(CalRigPresenterTest, failedExchange_thePanelFollowsTheLink) {
         {"read, no reply, worker thread", kvsim::RigFault::NoReply, false, true, false},
         {"move refused by the rig", kvsim::RigFault::FailMove, true, true, true},
     };
-    // A rig that does not answer: the read gives up after its short time-out.
-    presenter->vSetTimings(kvtest::shortReadRigTimings());
     for (const Row& row : rows) {
+        // The simulated rig answers in real time, which a loaded machine
+        // can stretch: whatever it answers is waited for with the long
+        // time-out. Only a rig that does not answer meets the short one.
+        presenter->vSetTimings(kvtest::fastRigTimings());
         if (status.text() != "Connected")
             connectAction.trigger();
-        ASSERT_EQ(status.text(), "Connected") << row.what;
+        ASSERT_EQ(status.text(), "Connected") << row.what << joined(messages->items);
+        if (row.fault == kvsim::RigFault::NoReply)
+            presenter->vSetTimings(kvtest::shortReadRigTimings());
         sim.setFault(row.fault, 1);
         bool answered = true;
         auto exchange = [&] {

@@ -33,6 +33,7 @@
 #include "Platform/Json.h"
 #include "Platform/Paths.h"
 #include "Platform/Text.h"
+#include "support/PtyAnswerHold.h"
 #include "support/TestSupport.h"
 #include "tools/sim/MemoryLink.h"
 #include "tools/sim/SimHosts.h"
@@ -72,19 +73,23 @@ private:
 };
 
 /// Over a pseudo-terminal through the serial transport; real time runs ten
-/// times faster on the test clock.
+/// times faster on the test clock, which stands still while the tool
+/// answers.
 class PseudoTerminalLine : public ToolLine {
 public:
     PseudoTerminalLine()
-        : m_clock(10), m_scoped(m_clock), m_host(tool),
-          m_active(TLogManager::pGetInstance()->pGetCommunicationLog(), nullptr) {
+        : m_clock(10), m_scoped(m_clock), m_host(tool), m_answering(m_clock),
+          m_active(TLogManager::pGetInstance()->pGetCommunicationLog(), nullptr,
+                   [this] { return m_answering.makePort(); }) {
         EXPECT_TRUE(m_host.start()) << m_host.error();
+        m_answering.setHost(&m_host);
         plat::PortNames::instance().setMapping(kPort, m_host.slavePath());
         m_active.vUseSerial("COM" + std::to_string(kPort));
         EXPECT_TRUE(m_active.bOpen());
     }
     ~PseudoTerminalLine() override {
         m_active.bClose();
+        m_answering.setHost(nullptr);
         m_host.stop();
         plat::PortNames::instance().removeMapping(kPort);
     }
@@ -94,6 +99,7 @@ private:
     kvtest::FastClock m_clock;
     plat::ScopedClock m_scoped;
     kvsim::PtyHost m_host;
+    kvtest::PtyAnswerHold m_answering;
     TActiveConnection m_active;
 };
 
