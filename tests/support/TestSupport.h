@@ -56,16 +56,16 @@ private:
     int m_holds = 0;
 };
 
-/// Holds a fast clock for its scope.
-class HeldClock {
+/// Holds a clock that can be held (a FastClock, say) for its scope.
+template <class Clock = FastClock> class HeldClock {
 public:
-    explicit HeldClock(FastClock& clock) : m_clock(clock) { m_clock.hold(); }
+    explicit HeldClock(Clock& clock) : m_clock(clock) { m_clock.hold(); }
     ~HeldClock() { m_clock.release(); }
     HeldClock(const HeldClock&) = delete;
     HeldClock& operator=(const HeldClock&) = delete;
 
 private:
-    FastClock& m_clock;
+    Clock& m_clock;
 };
 
 /// Time that moves only when the test moves it (advance): sleeps are short

@@ -115,16 +115,7 @@ private:
 
 /// Holds a HoldableClock for its scope: around a read that expects the
 /// unit's data.
-class ClockHold {
-public:
-    explicit ClockHold(HoldableClock& clock) : m_clock(clock) { m_clock.hold(); }
-    ~ClockHold() { m_clock.release(); }
-    ClockHold(const ClockHold&) = delete;
-    ClockHold& operator=(const ClockHold&) = delete;
-
-private:
-    HoldableClock& m_clock;
-};
+using ClockHold = kvtest::HeldClock<HoldableClock>;
 
 /// An encoder whose reads follow a script: each read takes the next step
 /// (a point, a false result, or an exception), and once the script is empty
