@@ -142,14 +142,11 @@ void TSmokeRun::vClose(TEnd end) {
     m_end = end;
     TMain* window = m_window;
     m_window = nullptr;
-    if (end == TEnd::Ended) {
-        vLog(ENDED_TEXT, __LINE__);
-        window->close();
-        return;
-    }
-    vLog(LIMIT_TEXT, __LINE__, true);
+    const bool timedOut = end == TEnd::TimedOut;
+    vLog(timedOut ? LIMIT_TEXT : ENDED_TEXT, __LINE__, timedOut);
     window->close();
     // A window that refuses to close (one whose operation still runs) would
     // cancel the quit that closing the last window asks for.
-    m_exit(1);
+    if (timedOut)
+        m_exit(1);
 }

@@ -366,7 +366,7 @@ private:
     std::atomic<int> m_reconnects{0};
     std::atomic<bool> m_reconnectReleased{false};
     /// Last: the rig's clock is back before the rig goes.
-    std::optional<NestedClock> m_onShotClock;
+    std::optional<plat::ScopedClock> m_onShotClock;
 };
 
 } // namespace kvtest

@@ -103,11 +103,6 @@ private:
     std::atomic<int> m_steps{0};
 };
 
-/// Installs a clock for a scope, then puts back the one installed before:
-/// for a test that changes the clock of a rig that has its own. The clock
-/// must outlive every thread that may wait on it.
-using NestedClock = plat::ScopedClock;
-
 /// Scratch root of this test process (created by the test main).
 const std::string& scratchRoot();
 

@@ -258,7 +258,7 @@ TEST(QZToolThreadTest, anActionQueuedWhileTheThreadWaits_runsWithoutAnyTimePassi
         kvtest::StepClock stopped; // outlives the rig's threads
         Rig rig;
         c.setUp(rig);
-        kvtest::NestedClock onStoppedTime(stopped);
+        plat::ScopedClock onStoppedTime(stopped);
         rig.thread().vAddAction(action(rig, "first"));
         ASSERT_TRUE(rig.until([&] { return rig.ran("first") && rig.thread().iCount() == 0; }));
         std::this_thread::sleep_for(
@@ -278,7 +278,7 @@ TEST(QZToolThreadTest, aWirelineMeasurementsTimeLimitIsSeenWhileNothingIsQueued)
         kvtest::StepClock stopped; // outlives the rig's threads
         Rig rig;
         c.setUp(rig);
-        kvtest::NestedClock onStoppedTime(stopped);
+        plat::ScopedClock onStoppedTime(stopped);
         TQZTool& tool = rig.controller->tool();
         tool.vStartSurvey(true);
         tool.vStartWirelineMeasurement(2);

@@ -87,20 +87,6 @@ struct Check : kvtest::CheckBench {
     ~Check() { presenter.vBindResultsGrid(nullptr); }
 };
 
-/// Puts the process clock on a clock for a scope, then back on the one
-/// installed before (plat::ScopedClock would leave the steady clock, not the
-/// bench's own, under the bench while it shuts down).
-class NestedClock {
-public:
-    explicit NestedClock(plat::IClock& clock) : m_before(plat::clock()) { plat::setClock(&clock); }
-    ~NestedClock() { plat::setClock(&m_before); }
-    NestedClock(const NestedClock&) = delete;
-    NestedClock& operator=(const NestedClock&) = delete;
-
-private:
-    plat::IClock& m_before;
-};
-
 /// Virtual time for the whole run: it moves as fast as the threads sleep on
 /// it, except while a shot is in flight (its start asked for and not yet let
 /// go by the tool thread, which stores the station while it runs it). Then
@@ -189,7 +175,7 @@ void BM_WholeRunWithoutWaits(benchmark::State& state) {
         bool ended = false;
         double ms = 0;
         {
-            NestedClock onVirtualTime(*virtualTime);
+            plat::ScopedClock onVirtualTime(*virtualTime); // back to the bench's own after
             TCheckRun run(*bench);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
